@@ -94,6 +94,15 @@ CardName ParseName(std::string_view name)
         givenPart = givenPart.substr(0, dot);
     }
     givenPart = Trim(givenPart);
+    if (const auto blank = givenPart.rfind(' '); blank != std::string_view::npos && result.suffix.empty()) {
+        // A suffix written after the given names; a single letter ("V") is
+        // more likely a middle initial there.
+        const std::string_view suffix = AsSuffix(givenPart.substr(blank + 1));
+        if (suffix.size() >= 2) {
+            result.suffix = suffix;
+            givenPart = Trim(givenPart.substr(0, blank));
+        }
+    }
     if (const auto blank = givenPart.find(' '); blank != std::string_view::npos) {
         result.firstName = givenPart.substr(0, blank);
         result.middleInitial = Trim(givenPart.substr(blank + 1));

@@ -8,13 +8,17 @@
 
 namespace opos::codec {
 
-// The parts of a track 1 name field "SURNAME/FIRST M.TITLE". A suffix (JR, SR,
-// II, III, IV, V, with or without a trailing '.', stored without it) follows the
-// surname after a blank: "SMITH JR/JOHN". Leading and trailing blanks of every
-// part are dropped. The first word after '/' is the first name; the words after
-// it, up to a '.', are kept whole as the middle initial (a spelled-out middle
-// name stays as it is); the text after the first '.' is the title. A name without
-// '/' is all surname (and suffix).
+// The parts of a track 1 name field "SURNAME/FIRST M.TITLE". ISO 7813 puts a
+// suffix (JR, SR, II, III, IV, V, with or without a trailing '.', stored
+// without it) after the surname, before the '/', separated by a blank:
+// "SMITH JR/JOHN". Many cards carry it last among the given names instead
+// ("SMITH/JOHN JR", "SMITH/JOHN Q JR.MR"); a last given name that is one of
+// the suffixes of two or more letters is taken as the suffix there too, since
+// it is never a middle name. A lone "V" there stays a middle initial. Leading
+// and trailing blanks of every part are dropped. The first word after '/' is
+// the first name; the words after it, up to a '.', are kept whole as the
+// middle initial (a spelled-out middle name stays as it is); the text after
+// the first '.' is the title. A name without '/' is all surname (and suffix).
 struct CardName {
     std::string surname, firstName, middleInitial, title, suffix;
     bool operator==(const CardName&) const = default;
