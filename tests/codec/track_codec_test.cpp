@@ -1,5 +1,7 @@
 // Tests of the track encoder and decoder: stored form, round trips, the four
-// per-track read errors on every track, malformed stored tracks and bounds.
+// per-track read errors on every track, malformed stored tracks (a frame cut
+// by a new start sentinel among them), bounds, and the character codes of
+// undecoded data.
 #include "opos/codec/track_codec.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +14,21 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr Track kTracks[] = {Track::T1, Track::T2, Track::T3, Track::T4};
+constexpr Track kTracks[] = {Track::T1, Track::T2, Track::T3};
 
 std::string TrackName(Track t)
 {
     return "track " + std::to_string(static_cast<int>(t));
 }
 
-// Every character of the track's set except the end sentinel.
+// Every character of the track's set except the sentinels.
 std::string AllDataChars(Track t)
 {
     const TrackFormat& f = *FormatOf(t);
     std::string chars;
     for (int code = 0; code <= f.dataMask; ++code) {
         const char ch = static_cast<char>(f.firstChar + code);
-        if (ch != f.endSentinel) {
+        if (ch != f.endSentinel && ch != f.startSentinel) {
             chars.push_back(ch);
         }
     }
@@ -53,7 +55,6 @@ TEST(TrackCodec, EncodesKnownTracksBitForBit)
         {"track 2 empty", Track::T2, "", {0x0B, 0x1F, 0x04}},
         // '0' code 0 and the LRC B^0^D^F = 9 take the parity bit; '=' code D does not.
         {"track 3 0=", Track::T3, "0=", {0x0B, 0x10, 0x0D, 0x1F, 0x19}},
-        {"track 4 like track 3", Track::T4, "0=", {0x0B, 0x10, 0x0D, 0x1F, 0x19}},
     };
     for (const KnownRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,8 +112,8 @@ TEST(TrackCodec, LongestTracksAre79And40And107Characters)
     EXPECT_EQ(FormatOf(Track::T1)->maxCharacters, 79U);
     EXPECT_EQ(FormatOf(Track::T2)->maxCharacters, 40U);
     EXPECT_EQ(FormatOf(Track::T3)->maxCharacters, 107U);
-    EXPECT_EQ(FormatOf(Track::T4)->maxCharacters, 107U);
     EXPECT_EQ(FormatOf(static_cast<Track>(0)), nullptr);
+    EXPECT_EQ(FormatOf(static_cast<Track>(4)), nullptr) << "track 4 (JIS-II) has no format";
     EXPECT_EQ(FormatOf(static_cast<Track>(5)), nullptr);
 }
 
@@ -152,8 +153,8 @@ TEST(TrackCodec, EachBadSwipeGivesItsErrorOnEveryTrack)
         {"LRC", Corruption::Lrc, At::FirstData, TrackError::Lrc, At::LrcChar},
     };
     for (const Track t : kTracks) {
-        // Some data that uses the field separator and, on track 2, a start sentinel inside.
-        const std::string data = t == Track::T1 ? "B4111^DOE/J^2512" : "4111=2512;";
+        // Some data that uses the field separator.
+        const std::string data = t == Track::T1 ? "B4111^DOE/J^2512" : "4111=2512";
         for (const CorruptionRow& row : rows) {
             SCOPED_TRACE(TrackName(t) + ": " + row.name);
             const EncodeResult enc = EncodeTrack(t, data, row.corruption, IndexOf(row.parityAt, data.size()));
@@ -189,6 +190,12 @@ TEST(TrackCodec, MalformedStoredTracksGiveTheFirstFault)
         {"end sentinel with a high bit is no end", Track::T2, {0x0B, 0x01, 0x3F, 0x15}, TrackError::End, 4},
         {"characters after the LRC", Track::T2, {0x0B, 0x01, 0x1F, 0x15, 0x00}, TrackError::End, 4},
         {"end before a parity fault", Track::T2, {0x0B, 0x00, 0x02}, TrackError::End, 3},
+        // A frame begun again before it ended: the fragment is never data.
+        {"track 2 start sentinel inside", Track::T2, {0x0B, 0x04, 0x0B, 0x04, 0x1F, 0x15}, TrackError::End, 2},
+        {"track 2 start sentinel with even parity inside", Track::T2, {0x0B, 0x04, 0x1B, 0x04, 0x1F, 0x15},
+         TrackError::End, 2},
+        {"track 1 start sentinel inside", Track::T1, {0x45, 0x62, 0x45, 0x62, 0x1F, 0x1A}, TrackError::End, 2},
+        {"start sentinel right after the start", Track::T3, {0x0B, 0x0B, 0x1F, 0x04}, TrackError::End, 1},
         {"start sentinel with even parity", Track::T2, {0x1B, 0x01, 0x1F, 0x15}, TrackError::Parity, 0},
         {"data character with a high bit", Track::T2, {0x0B, 0x21, 0x1F, 0x15}, TrackError::Parity, 1},
         {"end sentinel with even parity", Track::T2, {0x0B, 0x01, 0x0F, 0x15}, TrackError::Parity, 2},
@@ -266,9 +273,14 @@ TEST(TrackCodec, UnencodableDataGivesASpecificError)
         {"high byte on track 3", Track::T3, "\xC3", Corruption::None, 1, "track 3 cannot hold byte 0xC3 at position 1"},
         {"end sentinel in track 1 data", Track::T1, "AB?C", Corruption::None, 1,
          "track 1 data holds the end sentinel '?' at position 3"},
-        {"end sentinel in track 4 data", Track::T4, "?", Corruption::None, 1,
-         "track 4 data holds the end sentinel '?' at position 1"},
+        {"end sentinel in track 3 data", Track::T3, "?", Corruption::None, 1,
+         "track 3 data holds the end sentinel '?' at position 1"},
+        {"start sentinel in track 1 data", Track::T1, "B41%B4", Corruption::None, 1,
+         "track 1 data holds the start sentinel '%' at position 4"},
+        {"start sentinel in track 2 data", Track::T2, "41;41", Corruption::None, 1,
+         "track 2 data holds the start sentinel ';' at position 3"},
         {"unknown track", static_cast<Track>(0), "1", Corruption::None, 1, "unknown track 0"},
+        {"track 4", static_cast<Track>(4), "1", Corruption::None, 1, "unknown track 4"},
         {"parity fault past the LRC", Track::T2, "1", Corruption::Parity, 4,
          "parity fault at character 4 is past the end of track 2, which has 4 characters"},
     };
@@ -278,6 +290,32 @@ TEST(TrackCodec, UnencodableDataGivesASpecificError)
         EXPECT_FALSE(enc.ok);
         EXPECT_TRUE(enc.raw.empty());
         EXPECT_EQ(enc.error.substr(0, row.message.size()), row.message);
+    }
+}
+
+struct CodesRow {
+    const char* name;
+    Track track;
+    std::string text;
+    Bytes codes;
+};
+
+// Undecoded data is each character's code without its parity bit.
+TEST(TrackCodec, CharacterCodesHaveNoParity)
+{
+    const CodesRow rows[] = {
+        {"track 2 digits", Track::T2, "0123", {0x00, 0x01, 0x02, 0x03}},
+        {"track 2 with sentinels", Track::T2, ";0123?", {0x0B, 0x00, 0x01, 0x02, 0x03, 0x0F}},
+        {"track 3 separator", Track::T3, "9=", {0x09, 0x0D}},
+        {"track 1 first, middle and last codes", Track::T1, " A_", {0x00, 0x21, 0x3F}},
+        {"track 1 with sentinels", Track::T1, "%B1^?", {0x05, 0x22, 0x11, 0x3E, 0x1F}},
+        {"empty", Track::T1, "", {}},
+        {"a character outside the set", Track::T2, "12A", {}},
+        {"unknown track", static_cast<Track>(4), "1", {}},
+    };
+    for (const CodesRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CharacterCodes(row.track, row.text), row.codes);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace opos::codec;
 
@@ -37,8 +38,16 @@ std::string DecodeAndCheck(Track t, std::span<const std::uint8_t> bytes)
         Check(dec.data.empty());
         return {};
     }
-    Check(bytes.size() <= FormatOf(t)->maxCharacters);
+    const TrackFormat& f = *FormatOf(t);
+    Check(bytes.size() <= f.maxCharacters);
     Check(dec.withSentinels.size() == dec.data.size() + 2);
+    // A clean track never holds a sentinel between its sentinels.
+    Check(dec.data.find(f.startSentinel) == std::string::npos);
+    Check(dec.data.find(f.endSentinel) == std::string::npos);
+    // Its undecoded form is one parity-free code per character.
+    const std::vector<std::uint8_t> codes = CharacterCodes(t, dec.withSentinels);
+    Check(codes.size() == dec.withSentinels.size());
+    Check(std::all_of(codes.begin(), codes.end(), [&](std::uint8_t c) { return c <= f.dataMask; }));
     const EncodeResult enc = EncodeTrack(t, dec.data);
     Check(enc.ok);
     Check(enc.raw.size() == bytes.size() && std::equal(enc.raw.begin(), enc.raw.end(), bytes.begin()));
@@ -51,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> bytes(data, size);
 
-    std::string decoded[4];
-    const Track tracks[] = {Track::T1, Track::T2, Track::T3, Track::T4};
-    for (int i = 0; i < 4; ++i) {
+    std::string decoded[3];
+    const Track tracks[] = {Track::T1, Track::T2, Track::T3};
+    for (int i = 0; i < 3; ++i) {
         decoded[i] = DecodeAndCheck(tracks[i], bytes);
     }
+    // Track 4 has no format: never a clean read.
+    Check(bytes.empty() || DecodeTrack(static_cast<Track>(4), bytes).error != TrackError::None);
     ParseTracks(decoded[0], decoded[1]);
 
     // The bytes as text tracks, split at the first newline: track 1 before, track 2 after.

@@ -1,13 +1,16 @@
 // libFuzzer target for the swipe text that serial and keyboard-wedge readers
 // send: arbitrary bytes go through the swipe assembler with each terminator.
 // Every swipe is either a card whose tracks decode cleanly (or, for a track
-// sent as "E", with an LRC error) or a failure with a reason and no tracks.
+// sent as "E", with an LRC error; for a track cut by its own start sentinel,
+// with an end sentinel error) or a failure with a reason and no tracks. A
+// clean track never holds a start sentinel: no cut-off frame is glued into data.
 #include "opos/codec/track_codec.h"
 #include "opos/control/swipe_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -30,12 +33,16 @@ void CheckSwipe(const opos::SwipeText& swipe)
     }
     Check(swipe.error.empty());
     bool any = false;
-    for (std::size_t t = 0; t < swipe.card.tracks.size(); ++t) {
+    for (std::size_t t = 0; t < 3; ++t) {
         const auto& raw = swipe.card.tracks[t];
         any = any || !raw.empty();
-        const auto decoded = opos::codec::DecodeTrack(static_cast<opos::codec::Track>(t + 1), raw);
-        Check(decoded.error == opos::codec::TrackError::None || decoded.error == opos::codec::TrackError::Lrc);
+        const auto track = static_cast<opos::codec::Track>(t + 1);
+        const auto decoded = opos::codec::DecodeTrack(track, raw);
+        Check(decoded.error == opos::codec::TrackError::None || decoded.error == opos::codec::TrackError::Lrc ||
+              decoded.error == opos::codec::TrackError::End);
+        Check(decoded.data.find(opos::codec::FormatOf(track)->startSentinel) == std::string::npos);
     }
+    Check(swipe.card.tracks[3].empty());
     Check(any);
 }
 

@@ -1,10 +1,8 @@
 // The control's input queue and events: DataEvent queueing and delivery,
 // AutoDisable, FreezeEvents, ClearInput, the data properties, ErrorEvent in
-// card and track mode and the response acted on, binary conversion, power
-// reporting and DirectIO events.
+// card and track mode and the response acted on, power reporting and DirectIO
+// events. The exact bytes of the track data are in control_data_test.cpp.
 #include "opos_fixture.h"
-
-#include "opos/codec/track_codec.h"
 
 #include <thread>
 
@@ -12,15 +10,6 @@ namespace opostest {
 namespace {
 
 using ControlEventsTest = OposTest;
-
-// The raw stripe bytes of one track of a card, as the reader records them.
-std::vector<std::uint8_t> RawOf(const opos::TestCard& card, int track)
-{
-    auto r = opos::codec::EncodeTrack(static_cast<opos::codec::Track>(track),
-                                      card.tracks[static_cast<std::size_t>(track - 1)]);
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.raw;
-}
 
 TEST_F(ControlEventsTest, DataIsQueuedOnlyWhileEnabledAndDeliveredWhenAllowed)
 {
@@ -179,67 +168,6 @@ TEST_F(ControlEventsTest, TracksToReadSentinelsAndParsingShapeTheData)
         EXPECT_EQ(k.Str(msrdisp::Track3Data), row.track3);
         EXPECT_EQ(k.Str(msrdisp::Surname), row.surname);
         EXPECT_EQ(k.Str(msrdisp::AccountNumber), row.account);
-    }
-}
-
-// Undecoded data: the raw bytes, in the chosen binary conversion. Without
-// sentinels the start sentinel, end sentinel and LRC are dropped.
-TEST_F(ControlEventsTest, BinaryConversionOfUndecodedData)
-{
-    const std::vector<std::uint8_t> raw = RawOf(Card(4), 2);
-    ASSERT_GE(raw.size(), 3u);
-    const std::vector<std::uint8_t> inner(raw.begin() + 1, raw.end() - 2);
-    auto nibble = [](const std::vector<std::uint8_t>& bytes) {
-        std::string s;
-        for (std::uint8_t b : bytes) {
-            s.push_back(static_cast<char>(0x30 + (b >> 4)));
-            s.push_back(static_cast<char>(0x30 + (b & 0x0F)));
-        }
-        return s;
-    };
-    auto decimal = [](const std::vector<std::uint8_t>& bytes) {
-        std::string s;
-        for (std::uint8_t b : bytes) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%03u", static_cast<unsigned>(b));
-            s += buf;
-        }
-        return s;
-    };
-    auto plain = [](const std::vector<std::uint8_t>& bytes) {
-        return com::OleString(bytes.begin(), bytes.end());
-    };
-    struct Row {
-        const char* what;
-        std::int32_t conversion;
-        bool sentinels;
-        com::OleString expected;
-    };
-    const Row rows[] = {
-        {"none", OPOS_BC_NONE, false, plain(inner)},
-        {"none with sentinels", OPOS_BC_NONE, true, plain(raw)},
-        {"nibble", OPOS_BC_NIBBLE, false, com::OleFromNarrow(nibble(inner))},
-        {"nibble with sentinels", OPOS_BC_NIBBLE, true, com::OleFromNarrow(nibble(raw))},
-        {"decimal", OPOS_BC_DECIMAL, false, com::OleFromNarrow(decimal(inner))},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        opos::MsrControl fresh;
-        RecordingSink s;
-        fresh.Advise(&s);
-        Ctl k(fresh);
-        ASSERT_EQ(k.Open(), 0);
-        ASSERT_EQ(k.Claim(), 0);
-        ASSERT_EQ(k.PutBool(msrdisp::DecodeData, false), 0);
-        ASSERT_EQ(k.Put(msrdisp::BinaryConversion, row.conversion), 0);
-        ASSERT_EQ(k.PutBool(msrdisp::TransmitSentinels, row.sentinels), 0);
-        ASSERT_EQ(k.Enable(), 0);
-        ASSERT_EQ(k.PutBool(msrdisp::DataEventEnabled, true), 0);
-        reader->Swipe(Card(4));
-        Pump();
-        ASSERT_EQ(s.Of(msrdisp::DataEvent).size(), 1u);
-        EXPECT_TRUE(k.Ole(msrdisp::Track2Data) == row.expected);
-        EXPECT_EQ(k.Str(msrdisp::AccountNumber), "") << "undecoded data is not parsed";
     }
 }
 

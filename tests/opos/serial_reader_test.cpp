@@ -145,6 +145,59 @@ TEST_F(SerialReaderTest, FailedTrackIsAnExtendedErrorInTrackMode)
     EXPECT_EQ(sink.Of(msrdisp::ErrorEvent).at(0).ints.at(1), 0);
 }
 
+// A cut-off frame followed by a whole swipe with no terminator between them
+// (as from a reader that was interrupted mid-swipe) is never glued into
+// data: the cut track gives an ErrorEvent with OPOS_EMSR_END (202) for that
+// track in track mode, the tracks before it come with the error, and the
+// next swipe reads clean.
+TEST_F(SerialReaderTest, CutOffFrameIsAnErrorNeverData)
+{
+    struct Row {
+        const char* what;
+        std::int32_t reportingType;
+        std::string fragment;
+        std::int32_t rc, ext;
+        std::string track1, track2;  // delivered with the error
+    };
+    const std::string swipe = "%" + kTrack1 + "?;" + kTrack2 + "?\r";
+    const Row rows[] = {
+        {"track 1, card mode", MSR_ERT_CARD, "%B4111", OPOS_E_FAILURE, 0, "", ""},
+        {"track 1, track mode", MSR_ERT_TRACK, "%B4111", OPOS_E_EXTENDED, 202, "", ""},
+        {"track 2, track mode", MSR_ERT_TRACK, "%" + kTrack1 + "?;4111", OPOS_E_EXTENDED, 202 << 8, kTrack1, ""},
+    };
+    AddEntry({{"Port", pty.slave()}});
+    OpenClaimEnableSerial();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, row.reportingType), 0);
+        sink.events.clear();
+        std::string track1 = "unset", track2 = "unset";
+        sink.during = [&](const FiredEvent& e) {
+            if (e.dispid == msrdisp::ErrorEvent) {
+                track1 = c.Str(msrdisp::Track1Data);
+                track2 = c.Str(msrdisp::Track2Data);
+            }
+        };
+        pty.Write(row.fragment);
+        pty.Write(swipe);
+        ASSERT_TRUE(WaitFor([&] { return !sink.events.empty(); })) << "no event";
+        ASSERT_EQ(sink.events[0].dispid, msrdisp::ErrorEvent);
+        EXPECT_EQ(sink.events[0].ints.at(0), row.rc);
+        EXPECT_EQ(sink.events[0].ints.at(1), row.ext);
+        EXPECT_EQ(track1, row.track1);
+        EXPECT_EQ(track2, row.track2);
+
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+        pty.Write(swipe);
+        ASSERT_TRUE(WaitFor([&] { return sink.events.size() >= 2; })) << "no second event";
+        ASSERT_EQ(sink.events.size(), 2U);
+        EXPECT_EQ(sink.events[1].dispid, msrdisp::DataEvent) << "the next swipe reads clean";
+        EXPECT_EQ(c.Str(msrdisp::Track1Data), kTrack1);
+        EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    }
+}
+
 TEST_F(SerialReaderTest, SwipesWhileDisabledAreDropped)
 {
     AddEntry({{"Port", pty.slave()}});

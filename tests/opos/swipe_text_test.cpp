@@ -45,7 +45,16 @@ TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
         {"empty track 2 between sentinels", "%" + kT1 + "?;?", {kT1, "", ""}},
         {"E tracks are LRC faults", "%E?;" + kT2 + "?+E?", {"!204", kT2, "!204"}},
         {"every track failed", "%E?;E?;E?", {"!204", "!204", "!204"}},
-        {"track 1 holding ';' and '%'", "%B1^A;B%C^?", {"B1^A;B%C^", "", ""}},
+        {"track 1 holding ';' and '+'", "%B1^A;B+C^?", {"B1^A;B+C^", "", ""}},
+        // A track cut off by a new frame is an end sentinel error (202); the
+        // tracks before it stand and nothing after the cut is taken.
+        {"track 1 begun again", "%B4111%" + kT1 + "?;" + kT2 + "?", {"!202", "", ""}},
+        {"track 2 begun again", ";4111;" + kT2 + "?", {"", "!202", ""}},
+        {"track 1 begun twice at once", "%%" + kT1 + "?", {"!202", "", ""}},
+        {"track 2 cut by a track 1", ";4111%" + kT1 + "?;" + kT2 + "?", {"", "!202", ""}},
+        {"track 1 read, track 2 cut", "%" + kT1 + "?;41%" + kT1 + "?;" + kT2 + "?", {kT1, "!202", ""}},
+        {"track 3 after '+' begun again with ';'", "%" + kT1 + "?+01;" + t3 + "?", {kT1, "", "!202"}},
+        {"track 3 cut by '!'", ";" + kT2 + "?;01!" + t3 + "?", {"", kT2, "!202"}},
     };
     for (const Row& row : rows) {
         const SwipeText s = opos::ParseSwipeText(row.text);
@@ -81,6 +90,7 @@ TEST(SwipeTextTest, BadTextFailsWithAReasonAndNoTracks)
         {"four ';' tracks", ";1?;2?;3?", "more than three tracks"},
         {"'+' after track 3", ";1?;2?+3?", "more than three tracks"},
         {"letter in track 2", ";41111A?", "track 2 cannot hold 'A'"},
+        {"cut-off fragment outside the set", "%b1%" + kT1 + "?", "track 1 cannot hold 'b'"},
         {"lower case in track 1", "%b123^x^?", "track 1 cannot hold"},
         {"track 2 too long", ";" + std::string(60, '1') + "?", "at most"},
     };

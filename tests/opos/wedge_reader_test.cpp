@@ -5,6 +5,7 @@
 #include "opos_fixture.h"
 #include "port_service_support.h"
 
+#include "opos/codec/track_codec.h"
 #include "opos/control/port_reader_service.h"
 #include "opos/control/service_factory.h"
 #include "opos/control/wedge_reader.h"
@@ -168,6 +169,31 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
     ASSERT_EQ(got.size(), 2U);
     EXPECT_NE(got[0].find("byte 0x1A"), std::string::npos) << got[0];
     EXPECT_EQ(got[1], "ok");
+}
+
+// A reader that types a cut-off swipe and then a whole one without Enter
+// between them: the cut track is an end sentinel error (202), nothing after
+// the cut is taken, and the next swipe reads clean.
+TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
+{
+    const std::string typed = "%B4111" + kSwipe + ";4111;" + kTrack2 + "?\r" + kSwipe;
+    opos::WedgeInput input;
+    std::vector<opos::SwipeText> got;
+    input.Feed(Bytes(TypeEvents(typed)), [&](const opos::SwipeText& s) { got.push_back(s); });
+    ASSERT_EQ(got.size(), 3U);
+    auto decoded = [&](std::size_t swipe, int track) {
+        const auto r = opos::codec::DecodeTrack(static_cast<opos::codec::Track>(track),
+                                                got[swipe].card.tracks[static_cast<std::size_t>(track - 1)]);
+        return r.error == opos::codec::TrackError::None ? r.data : "!" + std::to_string(static_cast<int>(r.error));
+    };
+    for (const auto& s : got) {
+        ASSERT_TRUE(s.ok) << s.error;
+    }
+    EXPECT_EQ(decoded(0, 1), "!202");
+    EXPECT_EQ(decoded(0, 2), "");
+    EXPECT_EQ(decoded(1, 2), "!202");
+    EXPECT_EQ(decoded(2, 1), kTrack1);
+    EXPECT_EQ(decoded(2, 2), kTrack2);
 }
 
 TEST(WedgeServiceTest, PermissionDeniedSaysHowToGetAccess)

@@ -63,8 +63,9 @@ EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c, std::size
             return Fail(name + " cannot hold " + Printable(ch) + " at position " + std::to_string(i + 1)
                         + "; its characters run from '" + f->firstChar + "' to '" + last + "'");
         }
-        if (ch == f->endSentinel) {
-            return Fail(name + " data holds the end sentinel '" + f->endSentinel + "' at position "
+        if (ch == f->endSentinel || ch == f->startSentinel) {
+            const char* which = ch == f->endSentinel ? "end" : "start";
+            return Fail(name + " data holds the " + which + " sentinel '" + ch + "' at position "
                         + std::to_string(i + 1));
         }
     }
@@ -121,10 +122,16 @@ DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw)
     }
 
     // The end sentinel must leave room for the LRC character within the track's length.
+    // A start sentinel before it means the reader began a new frame before this
+    // one ended: the characters so far are a fragment, never data.
     const std::size_t searchEnd = std::min(raw.size(), f->maxCharacters - 1);
     const std::uint8_t endCode = f->CodeOf(f->endSentinel);
+    const std::uint8_t startCode = f->CodeOf(f->startSentinel);
     std::size_t end = 1;
     while (end < searchEnd && (raw[end] & sentinelBits) != endCode) {
+        if ((raw[end] & sentinelBits) == startCode) {
+            return Fault(TrackError::End, end);
+        }
         ++end;
     }
     if (end == searchEnd) {
@@ -154,6 +161,23 @@ DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw)
     }
     r.withSentinels = f->startSentinel + r.data + f->endSentinel;
     return r;
+}
+
+std::vector<std::uint8_t> CharacterCodes(Track t, std::string_view text)
+{
+    const TrackFormat* f = FormatOf(t);
+    std::vector<std::uint8_t> codes;
+    if (f == nullptr) {
+        return codes;
+    }
+    codes.reserve(text.size());
+    for (const char ch : text) {
+        if (!f->HasChar(ch)) {
+            return {};
+        }
+        codes.push_back(f->CodeOf(ch));
+    }
+    return codes;
 }
 
 }  // namespace opos::codec

@@ -43,8 +43,9 @@ struct EncodeResult {
 // optionally with one fault built in. parityIndex is the raw index (0 = start
 // sentinel) of the character whose parity a Corruption::Parity flips. Fails with
 // a specific message for an unknown track, a character outside the track's set,
-// the end sentinel inside the data, data longer than the track holds, or a
-// parityIndex past the end of the track.
+// a sentinel inside the data (ISO 7811 keeps the start and end sentinels for
+// framing; neither is a data character), data longer than the track holds, or
+// a parityIndex past the end of the track.
 EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c = Corruption::None,
                          std::size_t parityIndex = 1);
 
@@ -59,11 +60,20 @@ struct DecodeResult {
 // no error and yields empty strings. Otherwise the first fault found in this
 // order is reported:
 //   Start  - the first character is not the start sentinel (or the track is unknown);
-//   End    - no end sentinel where the track's length allows one, or characters
+//   End    - no end sentinel where the track's length allows one, a second
+//            start sentinel before the end sentinel (a frame that began again
+//            before the last one ended; position names it), or characters
 //            after the LRC character (so anything past the track's maximum length);
 //   Parity - a character from the start sentinel through the LRC character has
 //            even parity or bits above the parity bit;
 //   Lrc    - the LRC character is missing or does not match.
 DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw);
+
+// The character codes of decoded text of track t, without parity: each
+// character's code in the track's data bits (track 1: 0x00-0x3F for ' '..'_',
+// tracks 2 and 3: 0x00-0x0F for '0'..'?'). This is the undecoded ("raw") form
+// the device model's DecodeData table gives for a track; a character outside
+// the track's set, or an unknown track, gives an empty result.
+std::vector<std::uint8_t> CharacterCodes(Track t, std::string_view text);
 
 }  // namespace opos::codec

@@ -13,8 +13,6 @@ constexpr TrackFormat kTrack1{Track::T1, 6, 0x3F, 0x40, ' ', '%', '?', '^', 79};
 constexpr TrackFormat kTrack2{Track::T2, 4, 0x0F, 0x10, '0', ';', '?', '=', 40};
 // Track 3: like track 2, up to 107 characters.
 constexpr TrackFormat kTrack3{Track::T3, 4, 0x0F, 0x10, '0', ';', '?', '=', 107};
-// Track 4: treated like track 3.
-constexpr TrackFormat kTrack4{Track::T4, 4, 0x0F, 0x10, '0', ';', '?', '=', 107};
 
 }  // namespace
 
@@ -53,7 +51,6 @@ const TrackFormat* FormatOf(Track t)
     case Track::T1: return &kTrack1;
     case Track::T2: return &kTrack2;
     case Track::T3: return &kTrack3;
-    case Track::T4: return &kTrack4;
     }
     return nullptr;
 }

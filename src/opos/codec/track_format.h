@@ -1,6 +1,12 @@
 // Character sets of the magnetic stripe tracks (ISO 7811): which characters a
 // track can hold, how a character is stored on the stripe (data bits plus an
 // odd parity bit) and how long a track may be.
+//
+// Only the three ISO tracks have a format here. Track 4 of the device model
+// is the JIS-II track of Japanese cards (7-bit characters, a layout of its
+// own); no reader of this project records it and every service reports
+// CapJISTwo false, so the control leaves Track4Data empty (the device model's
+// "track not accessible").
 #pragma once
 
 #include <cstddef>
@@ -8,9 +14,7 @@
 
 namespace opos::codec {
 
-// Track 4 has no ISO 7811 layout of its own; it is handled like track 3
-// (4-bit numeric characters, at most 107 characters).
-enum class Track { T1 = 1, T2 = 2, T3 = 3, T4 = 4 };
+enum class Track { T1 = 1, T2 = 2, T3 = 3 };
 
 // One track's character set and bounds. A stored character ("raw" byte) is the
 // character's code in the low data bits with the odd parity bit just above
@@ -41,7 +45,7 @@ struct TrackFormat {
     std::uint8_t CodeOf(char ch) const { return static_cast<std::uint8_t>(ch - firstChar); }
 };
 
-// The format of a track, or nullptr for a value outside Track's four tracks.
+// The format of a track, or nullptr for a value outside Track's three tracks.
 const TrackFormat* FormatOf(Track t);
 
 }  // namespace opos::codec

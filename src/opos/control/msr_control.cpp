@@ -112,7 +112,10 @@ struct MsrControl::Impl {
             thread_->Push([this, card] {
                 Reading r;
                 r.raw = card;
-                for (std::size_t t = 0; t < 4; ++t) {
+                // Track 4 (JIS-II) is not read: no service reports CapJISTwo,
+                // so Track4Data stays empty, as for a track not accessible.
+                r.raw.tracks[3].clear();
+                for (std::size_t t = 0; t < 3; ++t) {
                     r.decoded[t] =
                         codec::DecodeTrack(static_cast<codec::Track>(t + 1), r.raw.tracks[t]);
                 }
@@ -585,33 +588,37 @@ struct MsrControl::Impl {
     }
 
     // Sets the data properties from a reading: tracks outside the mask are
-    // empty; parsing uses only tracks inside it.
+    // empty; parsing uses only tracks inside it. Only tracks that decoded
+    // cleanly get here with data (a track with a read error is outside the
+    // mask), so the decoded text is the card's content in either form.
+    //
+    // Decoded data is that text; undecoded data is each character's code
+    // without its parity bit, as the DecodeData table of the device model
+    // gives raw bytes (track 1: 0x00-0x3F, tracks 2 and 3: 0x00-0x0F).
+    // TransmitSentinels adds the start and end sentinels and nothing else, in
+    // both forms: the LRC character is checked by the codec, never delivered.
     void FillData(const InputItem& item, std::int32_t mask)
     {
         const Reading& r = item.reading;
         for (std::size_t t = 0; t < 4; ++t) {
             OleString& out = p.trackData[t];
             out.clear();
-            if (!(mask & (1 << t)) || r.failed) {
+            if (!(mask & (1 << t)) || r.failed || r.raw.tracks[t].empty()) {
                 continue;
             }
+            const codec::DecodeResult& d = r.decoded[t];
+            const std::string& text = p.transmitSentinels ? d.withSentinels : d.data;
             if (p.decodeData) {
-                const codec::DecodeResult& d = r.decoded[t];
-                out = com::OleFromNarrow(p.transmitSentinels ? d.withSentinels : d.data);
+                out = com::OleFromNarrow(text);
                 continue;
             }
-            std::span<const std::uint8_t> bytes = r.raw.tracks[t];
-            // Without sentinels the raw data is the characters between them:
-            // the start sentinel, the end sentinel and the LRC are dropped.
-            if (!p.transmitSentinels) {
-                bytes = bytes.size() >= 3 ? bytes.subspan(1, bytes.size() - 3)
-                                          : std::span<const std::uint8_t>();
-            }
+            const std::vector<std::uint8_t> codes =
+                codec::CharacterCodes(static_cast<codec::Track>(t + 1), text);
             if (p.binaryConversion == OPOS_BC_NONE) {
-                out = OleFromBytes(bytes);
+                out = OleFromBytes(codes);
             } else {
                 out = com::OleFromNarrow(codec::ToBinaryText(
-                    static_cast<codec::BinaryConversion>(p.binaryConversion), bytes));
+                    static_cast<codec::BinaryConversion>(p.binaryConversion), codes));
             }
         }
         p.parsed = {};

@@ -16,9 +16,10 @@ namespace opos {
 // input device, ...). Names compare exactly; values are text.
 using ServiceSettings = std::map<std::string, std::string>;
 
-// One swipe as the reader recorded it: the raw stripe bytes of tracks 1 to 4
+// One swipe as the reader recorded it: the raw stripe bytes of tracks 1 to 3
 // (start sentinel through LRC, one byte per character with its parity bit).
-// An empty track was not recorded.
+// An empty track was not recorded. The fourth slot is the JIS-II track, which
+// no service records (CapJISTwo false); the control ignores it.
 struct RawCard {
     std::array<std::vector<std::uint8_t>, 4> tracks;
 };

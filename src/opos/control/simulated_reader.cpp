@@ -41,11 +41,16 @@ codec::Corruption CorruptionOf(BadSwipeKind kind)
     return codec::Corruption::None;
 }
 
-// Encodes every recorded track of the card; badTrack (1..4, 0 for none) gets
-// the corruption. Returns an error text, empty on success.
+// Encodes every recorded track of the card; badTrack (1..3, 0 for none) gets
+// the corruption. Returns an error text, empty on success. The reader
+// records the ISO tracks 1 to 3 only: a card with a track 4 cannot be swiped.
 std::string Record(const TestCard& card, int badTrack, codec::Corruption corruption, RawCard& raw)
 {
-    for (int t = 1; t <= 4; ++t) {
+    if (!card.tracks[3].empty()) {
+        return "track 4: this reader records the ISO tracks 1 to 3 only (CapJISTwo is false); "
+               "leave track 4 empty";
+    }
+    for (int t = 1; t <= 3; ++t) {
         const std::string& data = card.tracks[static_cast<std::size_t>(t - 1)];
         if (data.empty()) {
             continue;
@@ -268,8 +273,8 @@ SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, Bad
                                                        int track)
 {
     SwipeResult result;
-    if (track < 1 || track > 4) {
-        result.error = "there is no track " + std::to_string(track) + " (tracks are 1 to 4)";
+    if (track < 1 || track > 3) {
+        result.error = "there is no track " + std::to_string(track) + " on this reader (tracks are 1 to 3)";
         return result;
     }
     if (card.tracks[static_cast<std::size_t>(track - 1)].empty()) {

@@ -62,14 +62,15 @@ public:
 
     // The outcome of a swipe: read is true when an enabled service took it;
     // error says why the card could not be recorded (a character outside
-    // the track's set, a track too long, an empty track chosen for a bad
-    // swipe). Nothing is read when error is set.
+    // the track's set, a track too long, a track 4, which this reader does
+    // not record, an empty track chosen for a bad swipe). Nothing is read
+    // when error is set.
     struct SwipeResult {
         bool read = false;
         std::string error;
     };
     SwipeResult Swipe(const TestCard& card);
-    // Records track (1..4) of the card with the given fault, the other tracks
+    // Records track (1..3) of the card with the given fault, the other tracks
     // good.
     SwipeResult BadSwipe(const TestCard& card, BadSwipeKind kind, int track);
     // Hands raw stripe bytes to the service as they are.

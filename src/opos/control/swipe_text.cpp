@@ -35,6 +35,20 @@ bool IsStart(char ch)
     return ch == '%' || ch == ';' || ch == '+' || ch == '!';
 }
 
+// Where a track's text shows that a new frame began before the track ended:
+// the track's own start sentinel, or a character that starts a track and
+// cannot be data of this one ('%' in tracks 2 and 3). npos when none.
+std::size_t FrameCut(const codec::TrackFormat& f, std::string_view body)
+{
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char ch = body[i];
+        if (IsStart(ch) && (ch == f.startSentinel || !f.HasChar(ch))) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out)
@@ -87,12 +101,26 @@ SwipeText ParseSwipeText(std::string_view text)
         seen[index] = true;
         const std::string_view body = text.substr(pos + 1, end - pos - 1);
         const auto t = static_cast<codec::Track>(track);
-        codec::EncodeResult r = body == "E" ? codec::EncodeTrack(t, "", codec::Corruption::Lrc)
-                                            : codec::EncodeTrack(t, body);
+        const std::size_t cut = FrameCut(*codec::FormatOf(t), body);
+        codec::EncodeResult r;
+        if (body == "E") {
+            r = codec::EncodeTrack(t, "", codec::Corruption::Lrc);
+        } else if (cut != std::string_view::npos) {
+            // A new frame began before this track ended ("%B4111%B4111...?"):
+            // the track is recorded as it was read up to there, without its
+            // end sentinel (OPOS_EMSR_END), and nothing after the cut is
+            // taken, since it belongs to another frame.
+            r = codec::EncodeTrack(t, body.substr(0, cut), codec::Corruption::End);
+        } else {
+            r = codec::EncodeTrack(t, body);
+        }
         if (!r.ok) {
             return Fail(r.error);
         }
         result.card.tracks[index] = std::move(r.raw);
+        if (cut != std::string_view::npos) {
+            break;
+        }
         pos = end + 1;
     }
     if (!seen[0] && !seen[1] && !seen[2]) {

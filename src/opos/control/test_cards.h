@@ -11,7 +11,8 @@
 namespace opos {
 
 // A card as the simulated reader swipes it: the decoded text of tracks 1 to
-// 4 between the sentinels. An empty track is not recorded on the card.
+// 4 between the sentinels. An empty track is not recorded on the card; the
+// simulated reader records tracks 1 to 3 only, so track 4 stays empty.
 struct TestCard {
     std::string label;
     std::array<std::string, 4> tracks;
