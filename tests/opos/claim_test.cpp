@@ -3,11 +3,14 @@
 #include "opos_fixture.h"
 
 #include "opos/control/claim_lock.h"
+#include "opos/control/sha256.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,12 +23,108 @@ using ClaimTest = OposTest;
 
 TEST_F(ClaimTest, LockLivesUnderTheRuntimeFolder)
 {
-    EXPECT_EQ(opos::ClaimLock::PathFor("QuellorUSBMiniMSR"),
-              (dir_ / "run" / "strivo" / "QuellorUSBMiniMSR.claim").string());
-    EXPECT_EQ(opos::ClaimLock::PathFor("a/b c"), (dir_ / "run" / "strivo" / "a_b_c.claim").string());
-    EXPECT_EQ(opos::ClaimLock::PathFor(".."), (dir_ / "run" / "strivo" / "_...claim").string());
+    const std::filesystem::path folder = dir_ / "run" / "strivo";
+    struct Row {
+        std::string name;
+        std::string file;
+    };
+    const Row rows[] = {
+        {"QuellorUSBMiniMSR", "QuellorUSBMiniMSR.claim"},
+        {"a_b", "a_b.claim"},
+        {"a/b c", "a%2Fb%20c.claim"},
+        {"a%2Fb", "a%252Fb.claim"},
+        {"..", "%2E..claim"},
+        {".hidden", "%2Ehidden.claim"},
+        {"v1.2", "v1.2.claim"},
+        {"\xC3\xA9", "%C3%A9.claim"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(opos::ClaimLock::PathFor(row.name), (folder / row.file).string()) << row.name;
+    }
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(opos::ClaimLock::PathFor("X"), "/tmp/strivo-" + std::to_string(::getuid()) + "/X.claim");
+}
+
+// Lock names never collide, whatever the logical names hold, and names of
+// any length give a file name the file system takes.
+TEST_F(ClaimTest, DistinctNamesNeverShareALockAndAnyLengthWorks)
+{
+    const std::string longA(300, 'A');
+    const std::string longB = std::string(299, 'A') + "B";
+    const std::string longEscaped(120, '/');
+    const std::vector<std::string> names = {"a/b", "a_b", "a b", "a%2Fb", "a%2fb", "A/B", longA, longB,
+                                            longEscaped, longEscaped + "x", std::string(5000, 'z')};
+    std::set<std::string> paths;
+    for (const std::string& name : names) {
+        const std::string path = opos::ClaimLock::PathFor(name);
+        const std::string file = std::filesystem::path(path).filename().string();
+        EXPECT_LE(file.size(), 255U) << name.size();
+        EXPECT_TRUE(paths.insert(path).second) << "shared lock file " << path;
+    }
+    // A long name keeps a readable beginning, then '~' and the SHA-256 of the whole name.
+    EXPECT_EQ(std::filesystem::path(opos::ClaimLock::PathFor(longA)).filename().string(),
+              std::string(64, 'A') + "~" + opos::Sha256Hex(longA) + ".claim");
+    // An escape is never cut in two: 120 '/' encode to "%2F" x 120, of which 21 whole ones are kept.
+    std::string escapes;
+    for (int i = 0; i < 21; ++i) {
+        escapes += "%2F";
+    }
+    EXPECT_EQ(std::filesystem::path(opos::ClaimLock::PathFor(longEscaped)).filename().string(),
+              escapes + "~" + opos::Sha256Hex(longEscaped) + ".claim");
+
+    // Every one of them is held at once, each by its own lock.
+    std::vector<std::unique_ptr<opos::ClaimLock>> locks;
+    for (const std::string& name : names) {
+        locks.push_back(std::make_unique<opos::ClaimLock>(name));
+        EXPECT_EQ(locks.back()->Acquire(0), opos::ClaimLock::Result::Acquired)
+            << name.size() << ": " << locks.back()->error();
+    }
+}
+
+// Through the control: two devices whose names differed only in a character
+// outside letters and digits shared one claim, and a long name could be
+// opened but not claimed.
+TEST_F(ClaimTest, DevicesWithLookalikeOrLongNamesClaimEachTheirOwn)
+{
+    const std::string longName(300, 'L');
+    for (const std::string name : {"a/b", "a_b", longName.c_str()}) {
+        ASSERT_TRUE(opos::DeviceEntries().Set({name, opos::kSimulatedServiceName, {}}).ok) << name;
+    }
+    opos::MsrControl slash, underscore, longOne;
+    Ctl s(slash), u(underscore), l(longOne);
+    ASSERT_EQ(s.Open("a/b"), 0);
+    ASSERT_EQ(u.Open("a_b"), 0);
+    ASSERT_EQ(l.Open(longName), 0);
+    EXPECT_EQ(s.Claim(0), 0);
+    EXPECT_EQ(u.Claim(0), 0) << "a_b has a claim of its own";
+    EXPECT_EQ(l.Claim(0), 0) << "a 300-character name can be claimed";
+
+    // The same name still excludes a second claimer.
+    opos::MsrControl second;
+    Ctl s2(second);
+    ASSERT_EQ(s2.Open(longName), 0);
+    EXPECT_EQ(s2.Claim(0), OPOS_E_TIMEOUT);
+}
+
+// The published FIPS 180-4 examples, and lengths around the padding bounds.
+TEST(Sha256Test, KnownDigests)
+{
+    const std::pair<std::string, const char*> rows[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        // Either side of the padding bounds: 55 bytes end in one block, 56 and 63 need two.
+        {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        {std::string(63, 'x'), "75220b47218278e656f2013bb8f0c455a25eaf01e86c64924e9d48d89776d6f2"},
+        {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+        {std::string(119, 'x'), "000b48d4edf0fa7bee3c6236ecd2785baa5db4eeb8bb54341b029e0d9fa5fb0c"},
+    };
+    for (const auto& [text, digest] : rows) {
+        EXPECT_EQ(opos::Sha256Hex(text), digest) << text.size();
+    }
 }
 
 TEST_F(ClaimTest, TwoLocksExcludeEachOtherAndTheTimeoutIsKept)

@@ -1,6 +1,8 @@
 // The cross-process claim lock (flock on a per-device file).
 #include "opos/control/claim_lock.h"
 
+#include "opos/control/sha256.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -26,18 +28,52 @@ std::string RuntimeFolder()
     return "/tmp/strivo-" + std::to_string(::getuid());
 }
 
-std::string SafeName(const std::string& name)
+// The longest encoded name used as it is; longer names are shortened (the
+// whole file name must stay well under the 255 bytes a file name may have).
+constexpr std::size_t kMaxPlainName = 200;
+// How much of a long encoded name is kept, for people reading the folder.
+constexpr std::size_t kLongNamePrefix = 64;
+
+// Every byte other than letters, digits, '.', '-' and '_' becomes "%XX" (its
+// hex code), '%' included, and so does a leading '.', so that the lock file
+// is never hidden or "." or "..". Distinct names give distinct encodings.
+std::string EncodeName(const std::string& name)
 {
-    std::string safe;
-    for (char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-        safe.push_back(plain ? c : '_');
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || (c == '.' && i > 0);
+        if (plain) {
+            out.push_back(c);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+        }
     }
-    if (safe.empty() || safe[0] == '.') {
-        safe.insert(safe.begin(), '_');
+    return out;
+}
+
+// The lock file's name: the encoded name, or for a long one its first part,
+// '~' (which no encoded name holds) and the SHA-256 of the whole name.
+std::string LockFileName(const std::string& logicalName)
+{
+    std::string encoded = EncodeName(logicalName);
+    if (encoded.empty()) {
+        encoded = "%";  // an empty name has no entry; it still gets a name of its own
     }
-    return safe;
+    if (encoded.size() > kMaxPlainName) {
+        std::size_t keep = kLongNamePrefix;
+        // Do not cut an escape in two.
+        if (encoded[keep - 1] == '%') {
+            keep -= 1;
+        } else if (encoded[keep - 2] == '%') {
+            keep -= 2;
+        }
+        encoded = encoded.substr(0, keep) + "~" + Sha256Hex(logicalName);
+    }
+    return encoded + ".claim";
 }
 
 }  // namespace
@@ -51,7 +87,7 @@ ClaimLock::~ClaimLock()
 
 std::string ClaimLock::PathFor(const std::string& logicalName)
 {
-    return RuntimeFolder() + "/" + SafeName(logicalName) + ".claim";
+    return RuntimeFolder() + "/" + LockFileName(logicalName);
 }
 
 ClaimLock::Result ClaimLock::Acquire(std::int32_t timeoutMs)

@@ -1,6 +1,8 @@
 // The exclusive claim on a logical device, shared by every process of the
 // user: an flock on $XDG_RUNTIME_DIR/strivo/<name>.claim (or
-// /tmp/strivo-<uid>/<name>.claim when XDG_RUNTIME_DIR is unset). The kernel
+// /tmp/strivo-<uid>/<name>.claim when XDG_RUNTIME_DIR is unset), where
+// <name> is the logical name encoded so that distinct names never share a
+// file and a name of any length fits (see PathFor). The kernel
 // drops the lock when its holder closes it or dies, so a crashed program
 // never leaves a device claimed. Two ClaimLock objects of one process
 // exclude each other as well.
@@ -28,8 +30,11 @@ public:
     bool Held() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
 
-    // The lock file used for a logical name (characters outside letters,
-    // digits, '.', '-' and '_' become '_').
+    // The lock file used for a logical name. Bytes other than letters,
+    // digits, '.', '-' and '_' become "%XX" (their hex code; '%' itself and a
+    // leading '.' too): "a/b" is "a%2Fb.claim", "a_b" stays "a_b.claim". An
+    // encoding longer than 200 bytes is cut to its first 64 and followed by
+    // '~' and the SHA-256 of the whole name, keeping the file name short.
     static std::string PathFor(const std::string& logicalName);
 
 private:
