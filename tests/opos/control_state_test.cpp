@@ -182,14 +182,19 @@ TEST_F(ControlStateTest, OpenPassesTheEntrySettingsToTheService)
     opos::ServiceFactory::Instance().Unregister("Test.Plain");
 }
 
-TEST_F(ControlStateTest, DamagedRegistryFailsOpenAndKeepsTheFile)
+TEST_F(ControlStateTest, DamagedRegistryFailsOpenSaysWhereAndKeepsTheFile)
 {
     const std::string path = reg::Store::DefaultPath();
     {
         std::ofstream out(path, std::ios::trunc);
         out << "this is no registry file\n";
     }
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(c.Open(), OPOS_E_FAILURE);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot open \"QuellorUSBMiniMSR\": registry file " + path + ", line 1: "),
+              std::string::npos)
+        << said;
     std::ifstream in(path);
     std::string first;
     std::getline(in, first);

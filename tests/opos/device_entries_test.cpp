@@ -4,6 +4,7 @@
 
 #include "opos/codec/card_parser.h"
 #include "opos/codec/track_codec.h"
+#include "opos/control/service_factory.h"
 
 #include <fstream>
 
@@ -77,6 +78,50 @@ TEST_F(DeviceEntriesTest, DamagedStoreIsReportedNotReplaced)
     bool created = false;
     EXPECT_FALSE(entries.EnsureDefault(created).ok);
     EXPECT_FALSE(created);
+}
+
+// Each service's settings are checked as the service checks them at Open;
+// a tool writing an entry refuses bad ones with the values they take.
+TEST_F(DeviceEntriesTest, SettingsAreCheckedByTheirService)
+{
+    struct Row {
+        const char* what;
+        const char* service;
+        opos::ServiceSettings settings;
+        const char* problem;  // nullptr: accepted
+    };
+    const Row rows[] = {
+        {"serial, all settings", "Strivo.SerialMSR",
+         {{"Port", "/dev/ttyACM0"}, {"Baud", "19200"}, {"DataBits", "7"}, {"Parity", "e"}, {"StopBits", "2"},
+          {"Terminator", "crlf"}},
+         nullptr},
+        {"serial baud not a number", "Strivo.SerialMSR", {{"Port", "/dev/ttyACM0"}, {"Baud", "abc"}},
+         "Baud \"abc\" is not a speed the service sets; use 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"},
+        {"serial baud not offered", "Strivo.SerialMSR", {{"Port", "/dev/ttyACM0"}, {"Baud", "300"}}, "use 1200"},
+        {"serial data bits", "Strivo.SerialMSR", {{"Port", "p"}, {"DataBits", "9"}}, "must be 7 or 8"},
+        {"serial parity", "Strivo.SerialMSR", {{"Port", "p"}, {"Parity", "X"}}, "must be N (none), E (even) or O"},
+        {"serial stop bits", "Strivo.SerialMSR", {{"Port", "p"}, {"StopBits", "0"}}, "must be 1 or 2"},
+        {"serial terminator", "Strivo.SerialMSR", {{"Port", "p"}, {"Terminator", "ETX"}}, "must be CR, LF or CRLF"},
+        {"serial misspelt name", "Strivo.SerialMSR", {{"Port", "p"}, {"baud", "9600"}},
+         "unknown setting \"baud\"; the settings are Port, Baud"},
+        {"serial without port", "Strivo.SerialMSR", {}, "no Port is set"},
+        {"wedge", "Strivo.WedgeMSR", {{"Device", "/dev/input/event3"}, {"Layout", "us"}}, nullptr},
+        {"wedge layout", "Strivo.WedgeMSR", {{"Device", "/dev/input/event3"}, {"Layout", "de"}},
+         "the only layout is us"},
+        {"wedge without device", "Strivo.WedgeMSR", {}, "no Device is set"},
+        {"simulated", "Strivo.SimulatedMSR", {}, nullptr},
+        {"simulated with a setting", "Strivo.SimulatedMSR", {{"Port", "x"}}, "takes no settings"},
+        {"unknown service: nothing to check against", "Other.MSR", {{"Anything", "x"}}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string why;
+        const bool ok = opos::ServiceFactory::Instance().CheckSettings(row.service, row.settings, why);
+        EXPECT_EQ(ok, row.problem == nullptr) << why;
+        if (row.problem != nullptr) {
+            EXPECT_NE(why.find(row.problem), std::string::npos) << why;
+        }
+    }
 }
 
 TEST(TestCards, BankCardsAreLuhnValidAndEncodable)

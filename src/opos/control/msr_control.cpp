@@ -15,6 +15,7 @@
 #include "platform/com/ui_thread.h"
 
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -192,8 +193,13 @@ struct MsrControl::Impl {
             return OPOS_E_ILLEGAL;
         }
         std::optional<DeviceEntry> entry;
-        if (!DeviceEntries().Find(name, entry)) {
-            return OPOS_E_FAILURE;  // the registry store cannot be read
+        if (reg::Status s = DeviceEntries().Find(name, entry); !s) {
+            // The registry store cannot be read. The result code cannot say
+            // why, so the reason (the file and the line for a damaged file)
+            // goes to stderr, as the services write theirs.
+            std::fprintf(stderr, "%s: cannot open \"%s\": %s; repair or move the file away, then open again\n",
+                         kDescription, name.c_str(), s.message.c_str());
+            return OPOS_E_FAILURE;
         }
         if (!entry) {
             return OPOS_E_NOEXIST;

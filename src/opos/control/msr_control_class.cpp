@@ -14,9 +14,20 @@ namespace opos {
 void RegisterMsrControlClass()
 {
     com::ClassTable::Instance().Register(kMsrClsid, [] { return std::make_unique<MsrControl>(); });
-    ServiceFactory::Instance().Register(kSimulatedServiceName, [] { return SimulatedReader::MakeService(); });
-    ServiceFactory::Instance().Register(kSerialServiceName, [] { return MakeSerialService(); });
-    ServiceFactory::Instance().Register(kWedgeServiceName, [] { return MakeWedgeService(); });
+    ServiceFactory::Instance().Register(
+        kSimulatedServiceName, [] { return SimulatedReader::MakeService(); }, SimulatedReader::CheckSettings);
+    ServiceFactory::Instance().Register(
+        kSerialServiceName, [] { return MakeSerialService(); },
+        [](const ServiceSettings& settings, std::string& why) {
+            SerialSettings unused;
+            return ParseSerialSettings(settings, unused, why);
+        });
+    ServiceFactory::Instance().Register(
+        kWedgeServiceName, [] { return MakeWedgeService(); },
+        [](const ServiceSettings& settings, std::string& why) {
+            WedgeSettings unused;
+            return ParseWedgeSettings(settings, unused, why);
+        });
 }
 
 }  // namespace opos

@@ -9,6 +9,7 @@ namespace opos {
 struct ServiceFactory::Impl {
     mutable std::mutex mutex;
     std::map<std::string, ServiceMaker> makers;
+    std::map<std::string, SettingsCheck> checks;
 };
 
 ServiceFactory& ServiceFactory::Instance()
@@ -23,16 +24,33 @@ ServiceFactory::Impl& ServiceFactory::impl() const
     return impl;
 }
 
-void ServiceFactory::Register(const std::string& serviceName, ServiceMaker maker)
+void ServiceFactory::Register(const std::string& serviceName, ServiceMaker maker, SettingsCheck check)
 {
     std::lock_guard lock(impl().mutex);
     impl().makers[serviceName] = std::move(maker);
+    impl().checks[serviceName] = std::move(check);
 }
 
 void ServiceFactory::Unregister(const std::string& serviceName)
 {
     std::lock_guard lock(impl().mutex);
     impl().makers.erase(serviceName);
+    impl().checks.erase(serviceName);
+}
+
+bool ServiceFactory::CheckSettings(const std::string& serviceName, const ServiceSettings& settings,
+                                   std::string& why) const
+{
+    SettingsCheck check;
+    {
+        std::lock_guard lock(impl().mutex);
+        auto it = impl().checks.find(serviceName);
+        if (it == impl().checks.end() || !it->second) {
+            return true;
+        }
+        check = it->second;
+    }
+    return check(settings, why);
 }
 
 std::unique_ptr<MsrService> ServiceFactory::Create(const std::string& serviceName) const

@@ -12,17 +12,27 @@
 namespace opos {
 
 using ServiceMaker = std::function<std::unique_ptr<MsrService>()>;
+// Checks a device entry's settings for a service: false with why naming the
+// bad setting and the values it takes.
+using SettingsCheck = std::function<bool(const ServiceSettings& settings, std::string& why)>;
 
 class ServiceFactory {
 public:
     static ServiceFactory& Instance();
 
-    // Names compare exactly. A second registration replaces the first.
-    void Register(const std::string& serviceName, ServiceMaker maker);
+    // Names compare exactly. A second registration replaces the first. The
+    // check, when given, is what the service itself demands of its settings
+    // at Open, so that a tool writing an entry can refuse bad ones at once.
+    void Register(const std::string& serviceName, ServiceMaker maker, SettingsCheck check = {});
     void Unregister(const std::string& serviceName);
     // Null when no service of that name is registered or its maker fails.
     std::unique_ptr<MsrService> Create(const std::string& serviceName) const;
     std::vector<std::string> Names() const;
+    // Runs the service's settings check. True when the settings pass, and
+    // also when the service is unknown or registered without a check (there
+    // is nothing to check them against).
+    bool CheckSettings(const std::string& serviceName, const ServiceSettings& settings,
+                       std::string& why) const;
 
 private:
     ServiceFactory() = default;

@@ -258,6 +258,15 @@ bool SimulatedReader::ToEnabledService(F&& deliver)
     return false;
 }
 
+bool SimulatedReader::CheckSettings(const ServiceSettings& settings, std::string& why)
+{
+    if (settings.empty()) {
+        return true;
+    }
+    why = "unknown setting \"" + settings.begin()->first + "\"; the simulated reader takes no settings";
+    return false;
+}
+
 SimulatedReader::SwipeResult SimulatedReader::Swipe(const TestCard& card)
 {
     SwipeResult result;

@@ -49,6 +49,8 @@ public:
     static std::shared_ptr<SimulatedReader> ForDevice(const std::string& logicalName);
     // The service object registered as "Strivo.SimulatedMSR".
     static std::unique_ptr<MsrService> MakeService();
+    // The service's settings check: it takes no settings, so any is refused.
+    static bool CheckSettings(const ServiceSettings& settings, std::string& why);
     // Installs the maker of the reader's window, called on the user-interface
     // thread when a device opens; null (the default) means no window.
     static void SetWindowFactory(SimWindowFactory factory);

@@ -177,26 +177,11 @@ protected:
 
     bool Configure(const ServiceSettings& settings, std::string& why) override
     {
-        std::string device;
-        for (const auto& [key, value] : settings) {
-            if (key == "Device") {
-                device = value;
-            } else if (key == "Layout") {
-                if (value != "us" && value != "US") {
-                    why = "Layout \"" + value + "\" is not known; the only layout is us";
-                    return false;
-                }
-            } else {
-                why = "unknown setting \"" + key + "\"; the settings are Device and Layout";
-                return false;
-            }
-        }
-        if (device.empty()) {
-            why = "no Device is set; give the reader's input device, e.g. "
-                  "Device=/dev/input/by-id/usb-...-event-kbd";
+        WedgeSettings parsed;
+        if (!ParseWedgeSettings(settings, parsed, why)) {
             return false;
         }
-        device_ = device;
+        device_ = parsed.device;
         return true;
     }
 
@@ -290,6 +275,31 @@ void WedgeInput::Reset()
 {
     assembler_.Reset();
     partial_.clear();
+}
+
+bool ParseWedgeSettings(const ServiceSettings& settings, WedgeSettings& out, std::string& why)
+{
+    WedgeSettings s;
+    for (const auto& [key, value] : settings) {
+        if (key == "Device") {
+            s.device = value;
+        } else if (key == "Layout") {
+            if (value != "us" && value != "US") {
+                why = "Layout \"" + value + "\" is not known; the only layout is us";
+                return false;
+            }
+        } else {
+            why = "unknown setting \"" + key + "\"; the settings are Device and Layout";
+            return false;
+        }
+    }
+    if (s.device.empty()) {
+        why = "no Device is set; give the reader's input device, e.g. "
+              "Device=/dev/input/by-id/usb-...-event-kbd";
+        return false;
+    }
+    out = std::move(s);
+    return true;
 }
 
 std::unique_ptr<MsrService> MakeWedgeService(WedgeDeviceOps ops)

@@ -81,6 +81,14 @@ struct WedgeDeviceOps {
     std::function<bool(int fd, bool grab, std::string& why)> grab;
 };
 
+struct WedgeSettings {
+    std::string device;
+};
+
+// Reads a device entry's settings. False with why naming the setting and the
+// values it takes (an unknown setting name is an error too).
+bool ParseWedgeSettings(const ServiceSettings& settings, WedgeSettings& out, std::string& why);
+
 // The service object registered as "Strivo.WedgeMSR"; empty members of ops
 // take the defaults.
 std::unique_ptr<MsrService> MakeWedgeService(WedgeDeviceOps ops = {});

@@ -7,7 +7,9 @@
 //   strivo-devices remove NAME
 //   strivo-devices ensure-default
 //
-// Errors go to stderr with exit code 2.
+// "set" checks the settings as the service does when it opens (names and
+// values) and writes nothing when one is bad. Errors go to stderr with exit
+// code 2.
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control_class.h"
 #include "opos/control/service_factory.h"
@@ -93,7 +95,14 @@ int Set(opos::DeviceEntries& entries, const std::vector<std::string>& args)
         if (eq == std::string::npos || eq == 0) {
             return Fail("setting \"" + args[i] + "\" is not of the form key=value");
         }
-        e.settings[args[i].substr(0, eq)] = args[i].substr(eq + 1);
+        if (!e.settings.emplace(args[i].substr(0, eq), args[i].substr(eq + 1)).second) {
+            return Fail("setting " + args[i].substr(0, eq) + " is given twice; nothing was written");
+        }
+    }
+    // The service's own check, the one it makes at Open, so that a bad
+    // setting is refused now rather than found when the device is opened.
+    if (std::string why; !opos::ServiceFactory::Instance().CheckSettings(e.service, e.settings, why)) {
+        return Fail(e.service + ": " + why + "; nothing was written");
     }
     if (reg::Status s = entries.Set(e); !s) {
         return e.logicalName.empty() || s.message.find("logical device name") != std::string::npos
