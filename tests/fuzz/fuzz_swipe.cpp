@@ -1,9 +1,10 @@
 // libFuzzer target for the swipe text that serial and keyboard-wedge readers
 // send: arbitrary bytes go through the swipe assembler with each terminator.
 // Every swipe is either a card whose tracks decode cleanly (or, for a track
-// sent as "E", with an LRC error; for a track cut by its own start sentinel,
+// sent as "E", with an LRC error; for a track cut off by a new frame,
 // with an end sentinel error) or a failure with a reason and no tracks. A
-// clean track never holds a start sentinel: no cut-off frame is glued into data.
+// clean track never holds a character that starts a track: no cut-off frame
+// is glued into data.
 #include "opos/codec/track_codec.h"
 #include "opos/control/swipe_text.h"
 
@@ -40,7 +41,7 @@ void CheckSwipe(const opos::SwipeText& swipe)
         const auto decoded = opos::codec::DecodeTrack(track, raw);
         Check(decoded.error == opos::codec::TrackError::None || decoded.error == opos::codec::TrackError::Lrc ||
               decoded.error == opos::codec::TrackError::End);
-        Check(decoded.data.find(opos::codec::FormatOf(track)->startSentinel) == std::string::npos);
+        Check(decoded.data.find_first_of("%;+!") == std::string::npos);
     }
     Check(swipe.card.tracks[3].empty());
     Check(any);

@@ -45,7 +45,7 @@ TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
         {"empty track 2 between sentinels", "%" + kT1 + "?;?", {kT1, "", ""}},
         {"E tracks are LRC faults", "%E?;" + kT2 + "?+E?", {"!204", kT2, "!204"}},
         {"every track failed", "%E?;E?;E?", {"!204", "!204", "!204"}},
-        {"track 1 holding ';' and '+'", "%B1^A;B+C^?", {"B1^A;B+C^", "", ""}},
+        {"track 1 punctuation", "%B1^O'NEIL/A.B-C $#@&()^?", {"B1^O'NEIL/A.B-C $#@&()^", "", ""}},
         // A track cut off by a new frame is an end sentinel error (202); the
         // tracks before it stand and nothing after the cut is taken.
         {"track 1 begun again", "%B4111%" + kT1 + "?;" + kT2 + "?", {"!202", "", ""}},
@@ -53,6 +53,8 @@ TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
         {"track 1 begun twice at once", "%%" + kT1 + "?", {"!202", "", ""}},
         {"track 2 cut by a track 1", ";4111%" + kT1 + "?;" + kT2 + "?", {"", "!202", ""}},
         {"track 1 read, track 2 cut", "%" + kT1 + "?;41%" + kT1 + "?;" + kT2 + "?", {kT1, "!202", ""}},
+        {"track 1 cut by a track 2 swipe", "%B4111;" + kT2 + "?", {"!202", "", ""}},
+        {"track 1 cut by '+'", "%B41+" + kT2 + "?", {"!202", "", ""}},
         {"track 3 after '+' begun again with ';'", "%" + kT1 + "?+01;" + t3 + "?", {kT1, "", "!202"}},
         {"track 3 cut by '!'", ";" + kT2 + "?;01!" + t3 + "?", {"", kT2, "!202"}},
     };

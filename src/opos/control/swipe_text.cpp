@@ -36,13 +36,14 @@ bool IsStart(char ch)
 }
 
 // Where a track's text shows that a new frame began before the track ended:
-// the track's own start sentinel, or a character that starts a track and
-// cannot be data of this one ('%' in tracks 2 and 3). npos when none.
-std::size_t FrameCut(const codec::TrackFormat& f, std::string_view body)
+// the first character that starts a track. None of them is ever data: on
+// track 1 '%' is the start sentinel and ';', '+' and '!' are ISO 7811
+// hardware control characters; on tracks 2 and 3 ';' is the start sentinel
+// and the others are outside the set. npos when there is none.
+std::size_t FrameCut(std::string_view body)
 {
     for (std::size_t i = 0; i < body.size(); ++i) {
-        const char ch = body[i];
-        if (IsStart(ch) && (ch == f.startSentinel || !f.HasChar(ch))) {
+        if (IsStart(body[i])) {
             return i;
         }
     }
@@ -101,7 +102,7 @@ SwipeText ParseSwipeText(std::string_view text)
         seen[index] = true;
         const std::string_view body = text.substr(pos + 1, end - pos - 1);
         const auto t = static_cast<codec::Track>(track);
-        const std::size_t cut = FrameCut(*codec::FormatOf(t), body);
+        const std::size_t cut = FrameCut(body);
         codec::EncodeResult r;
         if (body == "E") {
             r = codec::EncodeTrack(t, "", codec::Corruption::Lrc);

@@ -10,14 +10,14 @@
 // the reader could not read comes as "E" between its sentinels ("%E?",
 // ";E?", "+E?"); a track the card does not hold is left out.
 //
-// A track whose text holds a start sentinel (its own: '%' in track 1, ';'
-// in tracks 2 and 3; or one that starts another track and is no character
-// of this one, such as '%' in track 2) was cut off by a new frame, as when a
-// reader sends part of a swipe and then a whole one without a terminator
-// between them. That track is recorded as read up to the cut, without its
-// end sentinel, so it is an OPOS_EMSR_END (202) error; the tracks before it
-// stand, and nothing after the cut is taken: it belongs to another frame and
-// is never glued into this one.
+// A track whose text holds a character that starts a track ('%', ';', '+'
+// or '!', none of which is ever data: each is a start sentinel, an ISO 7811
+// hardware control character of track 1, or outside the numeric set) was cut
+// off by a new frame, as when a reader sends part of a swipe and then a whole
+// one without a terminator between them. That track is recorded as read up
+// to the cut, without its end sentinel, so it is an OPOS_EMSR_END (202)
+// error; the tracks before it stand, and nothing after the cut is taken: it
+// belongs to another frame and is never glued into this one.
 //
 // Each good track is turned back into raw stripe bytes with the card codec,
 // so the control's usual decoding (DecodeData, sentinels, BinaryConversion,
