@@ -215,6 +215,33 @@ TEST_F(SerialReaderTest, HangupTakesTheDeviceOfflineUntilThePortComesBack)
                                                           OPOS_SUE_POWER_ONLINE}));
 }
 
+// A reader unplugged while the device is claimed and enabled reads again by
+// itself once its port is back: no new claim, and the power reports say so.
+TEST_F(SerialReaderTest, EnabledDeviceReadsAgainWhenThePortIsBack)
+{
+    const std::filesystem::path link = dir_ / "ttyReader";
+    std::filesystem::create_symlink(pty.slave(), link);
+    AddEntry({{"Port", link.string()}});
+    OpenClaimEnableSerial();
+    testing::internal::CaptureStderr();
+    pty.CloseMaster();
+    const bool offline = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFF_OFFLINE; });
+    PtyPair again;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(again.slave(), link);
+    const bool online = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_ONLINE; });
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(offline);
+    ASSERT_TRUE(online);
+    EXPECT_TRUE(c.Bool(msrdisp::Claimed));
+    EXPECT_TRUE(c.Bool(msrdisp::DeviceEnabled));
+    again.Write(";" + kTrack2 + "?\r");
+    ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
+                                                          OPOS_SUE_POWER_ONLINE}));
+}
+
 // A reader not plugged in when the device is opened: the service starts off
 // line, Claim and CheckHealth answer OPOS_E_NOHARDWARE, and when its port
 // appears the service takes it and the device works.
