@@ -75,6 +75,7 @@ std::int32_t ReportablePowerState(std::int32_t capability, std::int32_t reported
     }
 }
 
+// The name of a CheckHealth level (1 to 3) as the health texts begin.
 const char* HealthLevelName(std::int32_t level)
 {
     switch (level) {
@@ -383,7 +384,8 @@ struct MsrControl::Impl {
         // A device that cannot be claimed or enabled because its reader is
         // not there answers that first: the missing reader is what is wrong,
         // not the missing claim.
-        if ((!p.claimed || !p.deviceEnabled) && ReaderAbsent()) {
+        const bool knownLevel = level >= OPOS_CH_INTERNAL && level <= OPOS_CH_INTERACTIVE;
+        if (knownLevel && (!p.claimed || !p.deviceEnabled) && ReaderAbsent()) {
             p.checkHealthText = std::string(HealthLevelName(level)) + " HCheck: Failed, no reader is connected";
             return OPOS_E_NOHARDWARE;
         }
@@ -393,7 +395,7 @@ struct MsrControl::Impl {
         if (!p.deviceEnabled) {
             return OPOS_E_DISABLED;
         }
-        if (level < OPOS_CH_INTERNAL || level > OPOS_CH_INTERACTIVE) {
+        if (!knownLevel) {
             return OPOS_E_ILLEGAL;
         }
         std::string text;
