@@ -333,7 +333,13 @@ void BM_BurstNotTaken(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BurstTakenAsItComes)->Arg(1)->Arg(100)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BurstTakenAsItComes)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_BurstNotTaken)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The control's input queue and events: DataEvent queueing and delivery,
 // AutoDisable, FreezeEvents, ClearInput, the data properties, ErrorEvent in
 // card and track mode and the response acted on, binary conversion, power
-// reporting and DirectIO events.
+// reporting by capability and DirectIO events. The bound of the queue and
+// bursts of swipes are in input_queue_test.cpp.
 #include "opos_fixture.h"
 
 #include "opos/codec/track_codec.h"
@@ -369,8 +370,8 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
         s.errorResponse = script.answers.at(0);
         std::vector<std::string> seen;
         s.during = [&](const FiredEvent& e) {
-            const std::string during =
-                ", State " + std::to_string(k.I4(msrdisp::State)) + ", DataCount " + std::to_string(k.I4(msrdisp::DataCount));
+            const std::string during = ", State " + std::to_string(k.I4(msrdisp::State)) + ", DataCount " +
+                                       std::to_string(k.I4(msrdisp::DataCount));
             if (e.dispid == msrdisp::ErrorEvent) {
                 seen.push_back("ErrorEvent " + std::to_string(e.ints.at(0)) + " locus " + std::to_string(e.ints.at(2)) +
                                " default " + std::to_string(e.ints.at(3)) + during);
@@ -378,10 +379,8 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
                 s.errorResponse = answered < script.answers.size() ? script.answers[answered] : 0;
             } else {
                 const std::string track2 = k.Str(msrdisp::Track2Data);
-                seen.push_back(std::string("DataEvent ") + (track2 == Card(1).tracks[1]   ? "A"
-                                                            : track2 == Card(2).tracks[1] ? "B"
-                                                                                          : track2) +
-                               during);
+                const char* card = track2 == Card(1).tracks[1] ? "A" : track2 == Card(2).tracks[1] ? "B" : "?";
+                seen.push_back(std::string("DataEvent ") + card + during);
             }
             k.PutBool(msrdisp::DataEventEnabled, true);
         };
@@ -522,10 +521,14 @@ struct PowerStep {
     std::int32_t reported;  // 0: disable the device instead
 };
 const PowerStep kPowerSteps[] = {
-    {"enable", OPOS_PS_ONLINE},       {"unplug", OPOS_PS_OFF},
-    {"plug", OPOS_PS_ONLINE},         {"port hangs up", OPOS_PS_OFFLINE},
-    {"cannot tell", OPOS_PS_OFF_OFFLINE}, {"plug", OPOS_PS_ONLINE},
-    {"unplug", OPOS_PS_OFF},          {"disable", 0},
+    {"enable", OPOS_PS_ONLINE},
+    {"unplug", OPOS_PS_OFF},
+    {"plug", OPOS_PS_ONLINE},
+    {"port hangs up", OPOS_PS_OFFLINE},
+    {"cannot tell off from off line", OPOS_PS_OFF_OFFLINE},
+    {"plug", OPOS_PS_ONLINE},
+    {"unplug", OPOS_PS_OFF},
+    {"disable", 0},
 };
 
 struct PowerRow {
