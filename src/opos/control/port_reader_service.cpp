@@ -262,8 +262,10 @@ void PortReaderService::Run()
                 }
             }
             ResetInput();
-            power_ = OPOS_PS_ONLINE;
+            // Said before the reader can be claimed again, so that the line
+            // comes before anything the application does with it.
             Report(PortName() + " is back");
+            power_ = OPOS_PS_ONLINE;
             listener_->OnPowerState(OPOS_PS_ONLINE);
             continue;
         }
