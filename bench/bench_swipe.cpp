@@ -5,6 +5,8 @@
 // events and reads the track data as the console's handler does. The
 // benchmark thread stands in for the user-interface thread: a poster hands
 // it the tasks and wakes it. Reports the median and the 99th percentile.
+// Also bursts of 10,000 swipes, taken as they come or not taken at all:
+// how many are delivered, how many dropped and reported, and the rate.
 #include "msr/msr_dispids.h"
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -24,6 +27,8 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -62,6 +67,13 @@ public:
             task();
         }
         return true;
+    }
+
+    // Whether no task waits.
+    bool Idle()
+    {
+        std::lock_guard lock(mutex_);
+        return tasks_.empty();
     }
 
 private:
@@ -189,6 +201,146 @@ void BM_BadSwipeToErrorEvent(benchmark::State& state)
 
 BENCHMARK(BM_SwipeToDataEvent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 BENCHMARK(BM_BadSwipeToErrorEvent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+// ---- Bursts ---------------------------------------------------------------
+
+constexpr int kBurst = 10000;
+
+// A card whose track 2 carries its number.
+opos::TestCard Numbered(int i)
+{
+    return {"numbered", {"", std::to_string(1000000 + i) + "=2512", "", ""}};
+}
+
+// Takes every event: checks that the cards come in order and adds up the
+// swipes the overflow reports say were dropped.
+class BurstSink : public com::IEventSink {
+public:
+    explicit BurstSink(com::IDispatch& control) : control_(control) {}
+    void Invoke(std::int32_t dispid, std::span<com::Variant> args) override
+    {
+        if (dispid == msrdisp::DataEvent) {
+            com::Variant v;
+            control_.Invoke(msrdisp::Track2Data, com::InvokeKind::PropertyGet, {}, &v);
+            const int number = std::stoi(com::NarrowFromOle(v.bstr()).substr(0, 7)) - 1000000;
+            inOrder = inOrder && number > last;
+            last = number;
+            ++delivered;
+        } else if (dispid == msrdisp::ErrorEvent && args.size() >= 2) {
+            dropped += args[1].i4();
+            ++reports;
+        }
+        taken = delivered + dropped;
+        com::Variant on = com::Variant::FromBool(taking);
+        control_.Invoke(msrdisp::DataEventEnabled, com::InvokeKind::PropertyPut, std::span(&on, 1), nullptr);
+    }
+    void Reset()
+    {
+        last = -1;
+        delivered = dropped = reports = 0;
+        taken = 0;
+        inOrder = true;
+    }
+    bool taking = true;
+    std::atomic<int> taken{0};  // delivered + dropped, read by the swiping thread
+    int last = -1;
+    int delivered = 0;
+    int dropped = 0;
+    int reports = 0;
+    bool inOrder = true;
+
+private:
+    com::IDispatch& control_;
+};
+
+void ReportBurst(benchmark::State& state, const BurstSink& sink, double seconds)
+{
+    state.counters["delivered"] = sink.delivered;
+    state.counters["dropped"] = sink.dropped;
+    state.counters["overflow_reports"] = sink.reports;
+    state.counters["in_order"] = sink.inOrder ? 1 : 0;
+    state.counters["swipes_per_s"] = kBurst / seconds;
+}
+
+// 10,000 swipes from another thread while the application takes its events
+// (its handler sets DataEventEnabled again, as the console's does). The
+// argument is how many swipes the reader sends before it waits for the
+// application to have taken them all: with 1 or 100 it goes as fast as the
+// application takes them and nothing may be dropped; with 0 it never waits,
+// outruns the application, and what finds the queue full is dropped and
+// reported. Every swipe must come out as a DataEvent or be counted in an
+// overflow report; a swipe lost silently stalls the loop and fails the run.
+void BM_BurstTakenAsItComes(benchmark::State& state)
+{
+    const int run = static_cast<int>(state.range(0));
+    Rig rig;
+    BurstSink sink(rig.control);
+    rig.control.Advise(&sink);
+    for (auto _ : state) {
+        sink.Reset();
+        const auto start = std::chrono::steady_clock::now();
+        std::thread swiper([&] {
+            for (int i = 0; i < kBurst; ++i) {
+                while (run > 0 && i % run == 0 && sink.taken < i) {
+                    std::this_thread::yield();
+                }
+                rig.reader->Swipe(Numbered(i));
+            }
+        });
+        const bool complete = rig.loop.RunUntil([&] { return sink.delivered + sink.dropped == kBurst; });
+        swiper.join();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (!complete || !sink.inOrder || (run > 0 && sink.dropped > 0)) {
+            state.SkipWithError(!complete        ? "swipes were lost without a report"
+                                : !sink.inOrder ? "DataEvents out of order"
+                                                : "swipes dropped although the application kept up");
+            break;
+        }
+        ReportBurst(state, sink, took.count());
+    }
+}
+
+// 10,000 swipes while the application takes nothing (DataEventEnabled off),
+// then it takes what waits: the queue's bound in DataEvents and one report
+// counting the rest.
+void BM_BurstNotTaken(benchmark::State& state)
+{
+    Rig rig;
+    BurstSink sink(rig.control);
+    rig.control.Advise(&sink);
+    for (auto _ : state) {
+        sink.Reset();
+        sink.taking = false;
+        rig.Put(msrdisp::DataEventEnabled, false);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i) {
+            rig.reader->Swipe(Numbered(i));
+        }
+        opos::MsrControl::WaitForDeviceThreads();
+        // The posted readings reach the control; nothing goes out yet.
+        rig.loop.RunUntil([&] { return rig.loop.Idle(); });
+        sink.taking = true;
+        rig.Put(msrdisp::DataEventEnabled, true);
+        const bool complete = rig.loop.RunUntil([&] { return sink.delivered + sink.dropped == kBurst; });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (!complete || !sink.inOrder) {
+            state.SkipWithError(complete ? "DataEvents out of order" : "swipes were lost without a report");
+            break;
+        }
+        ReportBurst(state, sink, took.count());
+    }
+}
+
+BENCHMARK(BM_BurstTakenAsItComes)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_BurstNotTaken)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

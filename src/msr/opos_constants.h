@@ -1,6 +1,6 @@
 // The OPOS constants that the console passes to the MSR control or compares
 // against: result codes, device and power states, status-update codes,
-// health levels, error responses and the MSR property values.
+// health levels, error responses and loci, and the MSR property values.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,11 @@ inline constexpr std::int32_t OPOS_CH_INTERACTIVE = 3;
 inline constexpr std::int32_t OPOS_ER_RETRY = 11;
 inline constexpr std::int32_t OPOS_ER_CLEAR = 12;
 inline constexpr std::int32_t OPOS_ER_CONTINUEINPUT = 13;
+
+// Error loci (ErrorLocus argument of ErrorEvent).
+inline constexpr std::int32_t OPOS_EL_OUTPUT = 1;
+inline constexpr std::int32_t OPOS_EL_INPUT = 2;
+inline constexpr std::int32_t OPOS_EL_INPUT_DATA = 3;
 
 // ErrorReportingType property.
 inline constexpr std::int32_t MSR_ERT_CARD = 0;

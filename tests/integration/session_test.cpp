@@ -5,6 +5,7 @@
 // that fires no event.
 #include "integration_session.h"
 
+#include "msr/opos_constants.h"
 #include "platform/ui/application.h"
 
 #include <chrono>
@@ -149,6 +150,72 @@ TEST_F(IntegrationTest, RefreshTimerShowsChangesThatFireNoEvent)
         EXPECT_EQ(CountEntries("OnMsrDataEvent", ""), 0) << Report();
         Press(1006);
     });
+}
+
+// The operator's answer to a bad swipe that comes while a good card waits
+// (locus 3) is what the control does: Retry delivers the waiting card and
+// ends the error; Continue Input delivers it in the error state and then
+// asks again for the same error at locus 2.
+TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
+{
+    const opos::TestCard& good = Card(1);
+    // The operator picks a response in the Error Response dialog; the
+    // device is in the error state while it is asked.
+    auto answer = [&](int radio) -> Step {
+        return [&, radio](ui::ModalView& v) {
+            EXPECT_EQ(v.TemplateId(), 135);
+            EXPECT_EQ(dlg->m_msr.GetState(), OPOS_S_ERROR);
+            v.Click(radio);
+            v.Click(ui::IDOK);
+        };
+    };
+    // Turns data events off, queues the good card and then the bad one, and
+    // turns data events on again, which lets the ErrorEvent out.
+    auto goodThenBad = [&](CMsrTestDlg& d) {
+        ASSERT_EQ(d.Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(kCheckDataEventEnabled), 1);
+        TickControlPage(kCheckDataEventEnabled);
+        ASSERT_TRUE(reader->Swipe(good).read);
+        ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2).read);
+        ASSERT_TRUE(WaitUntil([&] { return d.m_msr.GetDataCount() == 1 && d.m_msr.GetState() == OPOS_S_ERROR; },
+                              kEventWaitMs));
+        TickControlPage(kCheckDataEventEnabled);
+    };
+    const std::string asked =
+        "T\tOnMsrErrorEvent:\t\r\n\t\tResultCode = \r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY"
+        "\r\n\tTrac3 OPOS_SUCCESS\r\n\tTrac4 OPOS_SUCCESS\r\n";
+    const std::string dataEvent = "T\tOnMsrDataEvent:\tDataEvent is received.\r\n";
+    const std::string retried =
+        asked + "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 3\r\n\t\tErrorResponse = OPOS_ER_RETRY\r\n" + dataEvent;
+    const std::string continued =
+        asked + "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 3\r\n\t\tErrorResponse = OPOS_ER_CONTINUEINPUT\r\n" +
+        dataEvent + asked +
+        "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 2\r\n\t\tErrorResponse = OPOS_ER_CONTINUEINPUT\r\n";
+
+    Run(
+        [&](CMsrTestDlg& d) {
+            OpenClaimEnable();
+            ChooseErrorReportingType(1);
+            ui::Dialog* trackData = d.Page(CMsrTestDlg::kTrackData);
+
+            goodThenBad(d);
+            ASSERT_TRUE(WaitUntil([&] { return Report().find(retried) != std::string::npos; }, kEventWaitMs))
+                << Report();
+            EXPECT_EQ(trackData->GetDlgItemText(kTrack1Data), good.tracks[0]) << "the waiting card was kept";
+            EXPECT_EQ(d.m_msr.GetState(), OPOS_S_IDLE);
+            EXPECT_EQ(d.m_msr.GetDataCount(), 0);
+            EXPECT_EQ(CountEntries("OnMsrErrorEvent", "\r\n\t\tErrorLocus"), 1);
+
+            goodThenBad(d);
+            ASSERT_TRUE(WaitUntil([&] { return Report().find(continued) != std::string::npos; },
+                                  kEventWaitMs))
+                << Report();
+            EXPECT_EQ(d.m_msr.GetState(), OPOS_S_IDLE);
+            EXPECT_EQ(d.m_msr.GetDataCount(), 0);
+            EXPECT_EQ(CountEntries("OnMsrErrorEvent", "\r\n\t\tErrorLocus"), 3);
+            EXPECT_EQ(CountEntries("OnMsrDataEvent", "DataEvent is received."), 2);
+            Press(1006);
+        },
+        {answer(1041), answer(1043), answer(1043)});  // Retry, Continue Input twice
 }
 
 }  // namespace

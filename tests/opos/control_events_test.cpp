@@ -1,9 +1,14 @@
 // The control's input queue and events: DataEvent queueing and delivery,
 // AutoDisable, FreezeEvents, ClearInput, the data properties, ErrorEvent in
-// card and track mode and the response acted on, power reporting and DirectIO
-// events. The exact bytes of the track data are in control_data_test.cpp.
+// card and track mode and the response acted on, power reporting by
+// capability and DirectIO events. The exact bytes of the track data are in
+// control_data_test.cpp; the bound of the queue and bursts of swipes are in
+// input_queue_test.cpp.
 #include "opos_fixture.h"
 
+#include "opos/control/service_factory.h"
+
+#include <atomic>
 #include <thread>
 
 namespace opostest {
@@ -249,56 +254,115 @@ TEST_F(ControlEventsTest, ErrorOnATrackNotReadIsNoError)
     EXPECT_EQ(c.Str(msrdisp::Track2Data), Card(0).tracks[1]);
 }
 
-struct ResponseRow {
+// One scripted sequence per answer to an input error: two good cards (A, B)
+// wait when a bad one comes, and the handler, which re-enables data events as
+// the console does, answers each ErrorEvent in turn. Each line is an event as
+// the handler saw it, with State and DataCount while it ran.
+struct ResponseScript {
     const char* what;
-    bool dataQueued;          // a good card waits when the bad one comes
-    std::int32_t response;    // 0: the handler leaves the default
-    std::int32_t locus;
-    std::int32_t defaultResponse;
-    std::size_t dataEventsAfter;
+    bool dataQueued;                    // A and B wait when the bad card comes
+    std::vector<std::int32_t> answers;  // to each ErrorEvent in turn; 0 leaves the default
+    std::vector<std::string> events;
+    std::int32_t stateAfter;
 };
 
-// The control acts on the response the handler leaves: clear empties the
-// queue, continue input lets the queued data through, retry counts as clear.
-TEST_F(ControlEventsTest, ErrorResponsesAreActedOn)
+TEST_F(ControlEventsTest, ErrorResponseScripts)
 {
-    const ResponseRow rows[] = {
-        {"locus 2 default", false, 0, 2, OPOS_ER_CLEAR, 0},
-        {"locus 3 default continues", true, 0, 3, OPOS_ER_CONTINUEINPUT, 1},
-        {"locus 3 clear", true, OPOS_ER_CLEAR, 3, OPOS_ER_CONTINUEINPUT, 0},
-        {"locus 3 retry taken as clear", true, OPOS_ER_RETRY, 3, OPOS_ER_CONTINUEINPUT, 0},
-        {"locus 3 continue", true, OPOS_ER_CONTINUEINPUT, 3, OPOS_ER_CONTINUEINPUT, 1},
-        {"locus 3 nonsense gets the default", true, 99, 3, OPOS_ER_CONTINUEINPUT, 1},
-        {"locus 2 retry", false, OPOS_ER_RETRY, 2, OPOS_ER_CLEAR, 0},
+    const std::string firstError = "ErrorEvent 111 locus 3 default 13, State 4, DataCount 2";
+    const std::string secondError = "ErrorEvent 111 locus 2 default 12, State 4, DataCount 0";
+    const std::vector<std::string> continued = {firstError, "DataEvent A, State 4, DataCount 1",
+                                                "DataEvent B, State 4, DataCount 0", secondError};
+    const ResponseScript scripts[] = {
+        {"clear drops the queued cards", true, {OPOS_ER_CLEAR}, {firstError}, OPOS_S_IDLE},
+        {"continue input delivers them in the error state, then the error again at locus 2", true,
+         {OPOS_ER_CONTINUEINPUT, OPOS_ER_CLEAR}, continued, OPOS_S_IDLE},
+        {"retry leaves the error state and keeps them", true, {OPOS_ER_RETRY},
+         {firstError, "DataEvent A, State 2, DataCount 1", "DataEvent B, State 2, DataCount 0"}, OPOS_S_IDLE},
+        {"the defaults: continue input, then clear", true, {0, 0}, continued, OPOS_S_IDLE},
+        {"continue input at locus 2 also ends the error", true, {OPOS_ER_CONTINUEINPUT, OPOS_ER_CONTINUEINPUT},
+         continued, OPOS_S_IDLE},
+        {"no response gets the default", true, {99, 99}, continued, OPOS_S_IDLE},
+        {"nothing queued: locus 2, clear", false, {0}, {"ErrorEvent 111 locus 2 default 12, State 4, DataCount 0"},
+         OPOS_S_IDLE},
+        {"nothing queued: retry", false, {OPOS_ER_RETRY},
+         {"ErrorEvent 111 locus 2 default 12, State 4, DataCount 0"}, OPOS_S_IDLE},
     };
-    for (const ResponseRow& row : rows) {
-        SCOPED_TRACE(row.what);
+    for (const ResponseScript& script : scripts) {
+        SCOPED_TRACE(script.what);
         opos::MsrControl fresh;
         RecordingSink s;
-        s.errorResponse = row.response;
         fresh.Advise(&s);
         Ctl k(fresh);
         ASSERT_EQ(k.Open(), 0);
         ASSERT_EQ(k.Claim(), 0);
         ASSERT_EQ(k.Enable(), 0);
-        // The handler re-enables data events, as the console does.
-        s.during = [&](const FiredEvent&) { k.PutBool(msrdisp::DataEventEnabled, true); };
-        if (row.dataQueued) {
-            reader->Swipe(Card(1));
+        std::size_t answered = 0;
+        s.errorResponse = script.answers.at(0);
+        std::vector<std::string> seen;
+        s.during = [&](const FiredEvent& e) {
+            const std::string during = ", State " + std::to_string(k.I4(msrdisp::State)) + ", DataCount " +
+                                       std::to_string(k.I4(msrdisp::DataCount));
+            if (e.dispid == msrdisp::ErrorEvent) {
+                seen.push_back("ErrorEvent " + std::to_string(e.ints.at(0)) + " locus " + std::to_string(e.ints.at(2)) +
+                               " default " + std::to_string(e.ints.at(3)) + during);
+                ++answered;
+                s.errorResponse = answered < script.answers.size() ? script.answers[answered] : 0;
+            } else {
+                const std::string track2 = k.Str(msrdisp::Track2Data);
+                const char* card = track2 == Card(1).tracks[1] ? "A" : track2 == Card(2).tracks[1] ? "B" : "?";
+                seen.push_back(std::string("DataEvent ") + card + during);
+            }
+            k.PutBool(msrdisp::DataEventEnabled, true);
+        };
+        if (script.dataQueued) {
+            ASSERT_TRUE(reader->Swipe(Card(1)).read);
+            ASSERT_TRUE(reader->Swipe(Card(2)).read);
         }
-        reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2);
+        ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2).read);
         Pump();
-        ASSERT_EQ(k.I4(msrdisp::DataCount), row.dataQueued ? 1 : 0);
+        EXPECT_EQ(k.I4(msrdisp::State), OPOS_S_ERROR) << "an error waits";
         ASSERT_EQ(k.PutBool(msrdisp::DataEventEnabled, true), 0);
         Pump();
-        ASSERT_GE(s.events.size(), 1u);
-        EXPECT_EQ(s.events[0].dispid, msrdisp::ErrorEvent) << "the error goes ahead of queued data";
-        EXPECT_EQ(s.events[0].ints.at(2), row.locus);
-        EXPECT_EQ(s.events[0].ints.at(3), row.defaultResponse) << "the response handed in";
-        EXPECT_EQ(s.Of(msrdisp::DataEvent).size(), row.dataEventsAfter);
+        EXPECT_EQ(seen, script.events);
+        EXPECT_EQ(k.I4(msrdisp::State), script.stateAfter);
         EXPECT_EQ(k.I4(msrdisp::DataCount), 0);
-        EXPECT_EQ(k.I4(msrdisp::State), OPOS_S_IDLE);
+        // The device takes the next card as usual.
+        seen.clear();
+        ASSERT_TRUE(reader->Swipe(Card(1)).read);
+        Pump();
+        EXPECT_EQ(seen, std::vector<std::string>{"DataEvent A, State 2, DataCount 0"});
     }
+}
+
+// While the queued data goes out after continue input, the second ErrorEvent
+// waits until the application sets DataEventEnabled again; in track mode it
+// carries the same per-track codes and the tracks read well.
+TEST_F(ControlEventsTest, ContinueInputWaitsForDataEventEnabledBeforeTheSecondError)
+{
+    OpenClaimEnable(false);
+    ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, MSR_ERT_TRACK), 0);
+    ASSERT_TRUE(reader->Swipe(Card(1)).read);
+    ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2).read);
+    Pump();
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Pump();
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].ints, (std::vector<std::int32_t>{OPOS_E_EXTENDED, 203 << 8, 3, OPOS_ER_CONTINUEINPUT}));
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Pump();
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[1].dispid, msrdisp::DataEvent);
+    EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_ERROR);
+    EXPECT_EQ(c.Str(msrdisp::Track1Data), Card(1).tracks[0]);
+    Pump();
+    EXPECT_EQ(sink.events.size(), 2u) << "DataEventEnabled is false after the DataEvent";
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Pump();
+    ASSERT_EQ(sink.events.size(), 3u);
+    EXPECT_EQ(sink.events[2].ints, (std::vector<std::int32_t>{OPOS_E_EXTENDED, 203 << 8, 2, OPOS_ER_CLEAR}));
+    EXPECT_EQ(c.Str(msrdisp::Track1Data), Card(0).tracks[0]) << "the good track of the bad card, again";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), "");
+    EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_IDLE);
 }
 
 TEST_F(ControlEventsTest, ReadFailureReportsFailureInBothModes)
@@ -341,17 +405,135 @@ TEST_F(ControlEventsTest, BadSwipeInputIsRefusedWithAReason)
 
 // ---- Power, DirectIO, threads -----------------------------------------------
 
-TEST_F(ControlEventsTest, PowerReportingWhileNotifyIsOn)
+// A service with the power reporting capability the test chooses, whose
+// reader the test plugs and unplugs by reporting power states.
+class PowerService final : public opos::MsrService {
+public:
+    static inline std::int32_t capability = OPOS_PR_NONE;
+    static inline PowerService* current = nullptr;
+
+    ~PowerService() override { current = nullptr; }
+    std::int32_t Open(const std::string&, const opos::ServiceSettings&, opos::MsrServiceListener* l) override
+    {
+        listener_ = l;
+        current = this;
+        return 0;
+    }
+    void Close() override { listener_ = nullptr; }
+    opos::ServiceInfo Info() const override
+    {
+        opos::ServiceInfo info;
+        info.capPowerReporting = capability;
+        return info;
+    }
+    std::int32_t Claim() override { return 0; }
+    void Release() override {}
+    std::int32_t Enable(bool) override { return 0; }
+    std::int32_t PowerState() const override { return state_; }
+    std::int32_t CheckHealth(std::int32_t, std::string&) override { return 0; }
+    std::int32_t DirectIO(std::int32_t, std::int32_t&, std::string&) override { return 0; }
+
+    void Report(std::int32_t state)
+    {
+        state_ = state;
+        listener_->OnPowerState(state);
+    }
+
+private:
+    opos::MsrServiceListener* listener_ = nullptr;
+    std::atomic<std::int32_t> state_{OPOS_PS_ONLINE};
+};
+
+// What the reader does in each column of the power table, as its service
+// reports it; "disable" is the application setting DeviceEnabled false.
+struct PowerStep {
+    const char* what;
+    std::int32_t reported;  // 0: disable the device instead
+};
+const PowerStep kPowerSteps[] = {
+    {"enable", OPOS_PS_ONLINE},
+    {"unplug", OPOS_PS_OFF},
+    {"plug", OPOS_PS_ONLINE},
+    {"port hangs up", OPOS_PS_OFFLINE},
+    {"cannot tell off from off line", OPOS_PS_OFF_OFFLINE},
+    {"plug", OPOS_PS_ONLINE},
+    {"unplug", OPOS_PS_OFF},
+    {"disable", 0},
+};
+
+struct PowerRow {
+    const char* what;
+    std::int32_t capability;
+    bool notify;  // the application sets PowerNotify to PN_ENABLED
+    std::array<std::int32_t, std::size(kPowerSteps)> powerState;  // after each step
+    std::vector<std::int32_t> updates;                            // StatusUpdateEvent data, in order
+};
+
+// The capability decides which states the control reports: PR_STANDARD only
+// ONLINE and OFF_OFFLINE, PR_ADVANCED ONLINE, OFF and OFFLINE; PR_NONE and
+// PowerNotify off none at all, and PowerState is unknown while disabled.
+TEST_F(ControlEventsTest, PowerReportingByCapability)
+{
+    constexpr std::int32_t U = OPOS_PS_UNKNOWN, ON = OPOS_PS_ONLINE, OFF = OPOS_PS_OFF, OL = OPOS_PS_OFFLINE,
+                           OO = OPOS_PS_OFF_OFFLINE;
+    const PowerRow rows[] = {
+        {"standard", OPOS_PR_STANDARD, true, {ON, OO, ON, OO, OO, ON, OO, U}, {ON, OO, ON, OO, ON, OO}},
+        {"advanced", OPOS_PR_ADVANCED, true, {ON, OFF, ON, OL, OL, ON, OFF, U}, {ON, OFF, ON, OL, ON, OFF}},
+        {"standard, PowerNotify off", OPOS_PR_STANDARD, false, {U, U, U, U, U, U, U, U}, {}},
+        {"none (PowerNotify refused)", OPOS_PR_NONE, true, {U, U, U, U, U, U, U, U}, {}},
+    };
+    opos::ServiceFactory::Instance().Register("Test.Power", [] { return std::make_unique<PowerService>(); });
+    ASSERT_TRUE(opos::DeviceEntries().Set({"PowerReader", "Test.Power", {}}).ok);
+    for (const PowerRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        PowerService::capability = row.capability;
+        opos::MsrControl fresh;
+        RecordingSink s;
+        fresh.Advise(&s);
+        Ctl k(fresh);
+        ASSERT_EQ(k.Open("PowerReader"), 0);
+        ASSERT_EQ(k.Claim(), 0);
+        EXPECT_EQ(k.I4(msrdisp::CapPowerReporting), row.capability);
+        if (row.notify) {
+            EXPECT_EQ(k.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED),
+                      row.capability == OPOS_PR_NONE ? OPOS_E_ILLEGAL : OPOS_SUCCESS);
+        }
+        for (std::size_t i = 0; i < std::size(kPowerSteps); ++i) {
+            const PowerStep& step = kPowerSteps[i];
+            if (i == 0) {
+                ASSERT_EQ(k.Enable(), 0);
+            } else if (step.reported == 0) {
+                ASSERT_EQ(k.Enable(false), 0);
+            } else {
+                PowerService::current->Report(step.reported);
+            }
+            Pump();
+            EXPECT_EQ(k.I4(msrdisp::PowerState), row.powerState[i]) << "after step " << i << ", " << step.what;
+        }
+        std::vector<std::int32_t> updates;
+        for (const FiredEvent& e : s.Of(msrdisp::StatusUpdateEvent)) {
+            updates.push_back(e.ints.at(0));
+        }
+        EXPECT_EQ(updates, row.updates);
+        ASSERT_EQ(k.Call(msrdisp::Close), 0);
+    }
+    opos::ServiceFactory::Instance().Unregister("Test.Power");
+}
+
+// The simulated reader reports PR_STANDARD: unplugging it is OFF_OFFLINE
+// (2004), never OFFLINE (2003), which that capability does not know.
+TEST_F(ControlEventsTest, SimulatedReaderUnpluggedIsOffOffline)
 {
     ASSERT_EQ(c.Open(), 0);
     ASSERT_EQ(c.Claim(), 0);
+    EXPECT_EQ(c.I4(msrdisp::CapPowerReporting), OPOS_PR_STANDARD);
     ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
     ASSERT_EQ(c.Enable(), 0);
     Pump();
     EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_ONLINE);
     reader->Unplug();
     Pump();
-    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_OFFLINE);
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_OFF_OFFLINE);
     reader->Plug();
     Pump();
     EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_ONLINE);
@@ -359,7 +541,7 @@ TEST_F(ControlEventsTest, PowerReportingWhileNotifyIsOn)
     for (const FiredEvent& e : sink.Of(msrdisp::StatusUpdateEvent)) {
         updates.push_back(e.ints.at(0));
     }
-    EXPECT_EQ(updates, (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFFLINE,
+    EXPECT_EQ(updates, (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
                                                   OPOS_SUE_POWER_ONLINE}));
 }
 
@@ -462,36 +644,6 @@ TEST_F(ControlEventsTest, ControlDestroyedWithEventsPendingOrInsideAHandler)
         EXPECT_FALSE(reader->IsOpen());
         EXPECT_FALSE(reader->Swipe(Card(0)).read);
     }
-}
-
-// A reader that sends faster than the application takes its events (stuck,
-// or noise on its line) fills the input queue only up to its bound; what
-// was queued is then delivered as usual, and input is taken again.
-TEST_F(ControlEventsTest, InputQueueIsBounded)
-{
-    OpenClaimEnable(false);
-    const std::size_t bound = opos::MsrControl::kMaxQueuedInput;
-    for (std::size_t i = 0; i < bound; ++i) {
-        ASSERT_TRUE(reader->Swipe(Card(0)).read);
-        ASSERT_TRUE(reader->FailRead());
-    }
-    Pump();
-    EXPECT_EQ(c.I4(msrdisp::DataCount), static_cast<std::int32_t>(bound / 2));
-    EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_ERROR);
-
-    sink.errorResponse = OPOS_ER_CONTINUEINPUT;
-    sink.during = [&](const FiredEvent&) { c.PutBool(msrdisp::DataEventEnabled, true); };
-    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
-    Pump();
-    EXPECT_EQ(sink.Of(msrdisp::ErrorEvent).size(), bound / 2);
-    EXPECT_EQ(sink.Of(msrdisp::DataEvent).size(), bound / 2);
-    EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
-    EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_IDLE);
-
-    ASSERT_TRUE(reader->Swipe(Card(1)).read);
-    Pump();
-    EXPECT_EQ(sink.Of(msrdisp::DataEvent).size(), bound / 2 + 1);
-    EXPECT_EQ(c.Str(msrdisp::Track2Data), Card(1).tracks[1]);
 }
 
 TEST_F(ControlEventsTest, NothingArrivesAfterClose)

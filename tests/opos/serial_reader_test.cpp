@@ -235,7 +235,12 @@ TEST_F(SerialReaderTest, HangupTakesTheDeviceOfflineUntilThePortComesBack)
 
     testing::internal::CaptureStderr();
     pty.CloseMaster();
-    ASSERT_TRUE(WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFFLINE; })) << "still on line";
+    // The service has PR_STANDARD: off line is OFF_OFFLINE.
+    const bool offline = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFF_OFFLINE; });
+    if (!offline) {
+        testing::internal::GetCapturedStderr();
+    }
+    ASSERT_TRUE(offline) << "still on line";
     EXPECT_EQ(c.CheckHealth(OPOS_CH_EXTERNAL), OPOS_E_NOHARDWARE);
     EXPECT_EQ(c.Str(msrdisp::CheckHealthText),
               "External HCheck: Failed, the reader on " + link.string() + " is not connected");
@@ -259,8 +264,85 @@ TEST_F(SerialReaderTest, HangupTakesTheDeviceOfflineUntilThePortComesBack)
     again.Write(";" + kTrack2 + "?\r");
     ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
     EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
-    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFFLINE,
+    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
                                                           OPOS_SUE_POWER_ONLINE}));
+}
+
+// A reader unplugged while the device is claimed and enabled reads again by
+// itself once its port is back: no new claim, and the power reports say so.
+TEST_F(SerialReaderTest, EnabledDeviceReadsAgainWhenThePortIsBack)
+{
+    const std::filesystem::path link = dir_ / "ttyReader";
+    std::filesystem::create_symlink(pty.slave(), link);
+    AddEntry({{"Port", link.string()}});
+    OpenClaimEnableSerial();
+    testing::internal::CaptureStderr();
+    pty.CloseMaster();
+    const bool offline = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFF_OFFLINE; });
+    PtyPair again;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(again.slave(), link);
+    const bool online = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_ONLINE; });
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(offline);
+    ASSERT_TRUE(online);
+    EXPECT_TRUE(c.Bool(msrdisp::Claimed));
+    EXPECT_TRUE(c.Bool(msrdisp::DeviceEnabled));
+    again.Write(";" + kTrack2 + "?\r");
+    ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
+                                                          OPOS_SUE_POWER_ONLINE}));
+}
+
+// A reader not plugged in when the device is opened: the service starts off
+// line, Claim and CheckHealth answer OPOS_E_NOHARDWARE, and when its port
+// appears the service takes it and the device works.
+TEST_F(SerialReaderTest, ReaderAbsentAtOpenIsTakenWhenItsPortAppears)
+{
+    const std::filesystem::path link = dir_ / "ttyLater";
+    AddEntry({{"Port", link.string()}});
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(c.Open("SerialReader"), 0);
+    EXPECT_EQ(c.Claim(), OPOS_E_NOHARDWARE);
+    EXPECT_EQ(c.CheckHealth(OPOS_CH_INTERNAL), OPOS_E_NOHARDWARE);
+    EXPECT_EQ(c.Str(msrdisp::CheckHealthText), "Internal HCheck: Failed, no reader is connected");
+    EXPECT_EQ(c.CheckHealth(OPOS_CH_EXTERNAL), OPOS_E_NOHARDWARE);
+    // PowerState is reported only while the device is enabled; until then
+    // it stays unknown.
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_UNKNOWN);
+
+    std::filesystem::create_symlink(pty.slave(), link);
+    const bool taken = WaitFor([&] { return c.Claim() == 0; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(taken) << "the port was not taken: " << log;
+    EXPECT_NE(log.find("Strivo.SerialMSR (SerialReader): cannot open " + link.string() +
+                       ": No such file or directory; check that the reader is plugged in"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the service waits for it and takes the reader when it appears"), std::string::npos) << log;
+    EXPECT_NE(log.find(link.string() + " is back"), std::string::npos) << log;
+
+    ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_ONLINE);
+    pty.Write(";" + kTrack2 + "?\r");
+    ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+    EXPECT_EQ(StatusUpdates(), std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE});
+    EXPECT_EQ(c.CheckHealth(OPOS_CH_EXTERNAL), 0);
+
+    // The service itself says off (its node is missing) until then.
+    NullListener listener;
+    auto svc = opos::MakeSerialService();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(svc->Open("Dev", {{"Port", (dir_ / "ttyNever").string()}}, &listener), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(svc->PowerState(), OPOS_PS_OFF);
+    EXPECT_EQ(svc->Claim(), OPOS_E_NOHARDWARE);
+    EXPECT_EQ(svc->Enable(true), OPOS_E_NOHARDWARE);
+    svc->Close();
 }
 
 TEST(SerialServiceTest, PermissionDeniedNamesTheDialoutGroup)
@@ -297,7 +379,6 @@ TEST_F(SerialReaderTest, OpenFailsWithAMessageThatSaysWhatToDo)
     };
     const std::vector<Row> rows = {
         {"no port", {}, "no Port is set"},
-        {"missing port", {{"Port", "/dev/strivo-no-such-tty"}}, "check that the reader is plugged in"},
         {"not a tty", {{"Port", "/dev/null"}}, "/dev/null is not a serial port"},
         {"port held by another", {{"Port", held.slave()}}, "is in use by another program"},
         {"bad baud", {{"Port", "/dev/null"}, {"Baud", "9601"}}, "Baud \"9601\" is not a speed"},
@@ -319,7 +400,7 @@ TEST_F(SerialReaderTest, OpenFailsWithAMessageThatSaysWhatToDo)
     holder->Close();
 
     // Through the control, a port that cannot be opened is OPOS_E_NOSERVICE.
-    AddEntry({{"Port", "/dev/strivo-no-such-tty"}});
+    AddEntry({{"Port", "/dev/null"}});
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.Open("SerialReader"), OPOS_E_NOSERVICE);
     testing::internal::GetCapturedStderr();

@@ -325,7 +325,8 @@ TEST_F(WedgeReaderTest, UnpluggedDeviceGoesOffline)
     ASSERT_EQ(c.Enable(), 0);
     testing::internal::CaptureStderr();
     Unplug();
-    ASSERT_TRUE(WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFFLINE; })) << "still on line";
+    // The service has PR_STANDARD: off line is OFF_OFFLINE.
+    ASSERT_TRUE(WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFF_OFFLINE; })) << "still on line";
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lock(mutex_);
         return opened.size() >= 3;
@@ -335,6 +336,48 @@ TEST_F(WedgeReaderTest, UnpluggedDeviceGoesOffline)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Strivo.WedgeMSR (WedgeReader): "), std::string::npos) << log;
     EXPECT_NE(log.find("usb-Test-event-kbd went away"), std::string::npos) << log;
+}
+
+// A reader not plugged in when the device is opened: the service starts off
+// line, Claim and CheckHealth answer OPOS_E_NOHARDWARE, and when its input
+// device appears the service takes it and the device works.
+TEST_F(WedgeReaderTest, ReaderAbsentAtOpenIsTakenWhenItsDeviceAppears)
+{
+    {
+        std::lock_guard lock(mutex_);
+        gone_ = true;
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(c.Open("WedgeReader"), 0);
+    EXPECT_EQ(c.Claim(), OPOS_E_NOHARDWARE);
+    EXPECT_EQ(c.CheckHealth(OPOS_CH_EXTERNAL), OPOS_E_NOHARDWARE);
+    EXPECT_EQ(c.Str(msrdisp::CheckHealthText), "External HCheck: Failed, no reader is connected");
+    {
+        std::lock_guard lock(mutex_);
+        gone_ = false;
+    }
+    const bool taken = WaitFor([&] { return c.Claim() == 0; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(taken) << log;
+    EXPECT_NE(log.find("Strivo.WedgeMSR (WedgeReader): gone; the service waits for it"), std::string::npos) << log;
+    ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_ONLINE);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Type(kSwipe);
+    ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+
+    // The real evdev path: a device node that does not exist.
+    NullListener listener;
+    auto svc = opos::MakeWedgeService();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(svc->Open("Dev", {{"Device", "/dev/input/strivo-no-such-event"}}, &listener), 0);
+    const std::string missing = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find("check that the reader is plugged in"), std::string::npos) << missing;
+    EXPECT_EQ(svc->PowerState(), OPOS_PS_OFF);
+    EXPECT_EQ(svc->Claim(), OPOS_E_NOHARDWARE);
+    svc->Close();
 }
 
 TEST_F(WedgeReaderTest, EnableFailsWhenTheGrabIsRefused)
@@ -363,7 +406,6 @@ TEST(WedgeServiceTest, OpenFailsWithAMessageThatSaysWhatToDo)
         {"no device", {}, "no Device is set"},
         {"unknown layout", {{"Device", "/dev/null"}, {"Layout", "de"}}, "Layout \"de\" is not known"},
         {"misspelt setting", {{"device", "/dev/null"}}, "unknown setting \"device\""},
-        {"missing device", {{"Device", "/dev/input/strivo-no-such-event"}}, "check that the reader is plugged in"},
         {"not an input device", {{"Device", "/dev/null"}}, "/dev/null is not an input event device"},
     };
     for (const Row& row : rows) {

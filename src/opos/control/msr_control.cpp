@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,15 +39,54 @@ struct Reading {
     std::array<codec::DecodeResult, 4> decoded;
 };
 
-// An entry of the input queue: a card to deliver as DataEvent, or a read
-// error to deliver as ErrorEvent.
+// An entry of the input queue: a card to deliver as DataEvent, or an input
+// error to deliver as ErrorEvent (a bad swipe, or the report of the swipes
+// dropped while the queue was full).
 struct InputItem {
     bool isError = false;
+    bool overflow = false;  // the report of dropped swipes (an error)
     Reading reading;
     std::int32_t tracksRead = 0;                // TracksToRead when the card was read
     std::array<std::int32_t, 4> trackErrors{};  // 0 or 201..204 per track (errors only)
-    std::int32_t locus = 0;                     // 2 input, 3 input with data queued
+    std::int32_t locus = 0;                     // OPOS_EL_INPUT or OPOS_EL_INPUT_DATA (errors only)
 };
+
+// The power state a service reports, in the form its capability allows
+// (CapPowerReporting): PR_STANDARD tells only ONLINE from OFF_OFFLINE,
+// PR_ADVANCED tells OFF (off or detached) from OFFLINE (powered but not
+// answering). A service that cannot tell those two apart reports
+// OFF_OFFLINE, which PR_ADVANCED shows as OFFLINE: the reader does not
+// answer either way. PR_NONE, and anything that is no power state, gives
+// OPOS_PS_UNKNOWN: nothing to report.
+std::int32_t ReportablePowerState(std::int32_t capability, std::int32_t reported)
+{
+    const bool known = reported == OPOS_PS_ONLINE || reported == OPOS_PS_OFF || reported == OPOS_PS_OFFLINE ||
+                       reported == OPOS_PS_OFF_OFFLINE;
+    if (!known) {
+        return OPOS_PS_UNKNOWN;
+    }
+    switch (capability) {
+    case OPOS_PR_STANDARD:
+        return reported == OPOS_PS_ONLINE ? OPOS_PS_ONLINE : OPOS_PS_OFF_OFFLINE;
+    case OPOS_PR_ADVANCED:
+        return reported == OPOS_PS_OFF_OFFLINE ? OPOS_PS_OFFLINE : reported;
+    default:
+        return OPOS_PS_UNKNOWN;
+    }
+}
+
+// The name of a CheckHealth level (1 to 3) as the health texts begin.
+const char* HealthLevelName(std::int32_t level)
+{
+    switch (level) {
+    case OPOS_CH_INTERNAL:
+        return "Internal";
+    case OPOS_CH_EXTERNAL:
+        return "External";
+    default:
+        return "Interactive";
+    }
+}
 
 // Events that need only FreezeEvents false: status updates and DirectIO.
 struct OtherEvent {
@@ -181,6 +221,10 @@ struct MsrControl::Impl {
     Props p;
     std::deque<InputItem> input;
     std::int32_t dataCount = 0;
+    // From the first swipe dropped on a full queue until the application
+    // has taken the overflow report (or cleared the input): swipes dropped.
+    bool overflowing = false;
+    std::uint64_t droppedSwipes = 0;
     std::deque<OtherEvent> others;
     bool deliveryPosted = false;
     bool delivering = false;
@@ -248,9 +292,8 @@ struct MsrControl::Impl {
         p.tracksToRead = MSR_TR_1 | MSR_TR_2 | MSR_TR_3;
         p.errorReportingType = MSR_ERT_CARD;
         p.binaryConversion = OPOS_BC_NONE;
-        input.clear();
+        DiscardInput();
         others.clear();
-        dataCount = 0;
         deliveryPosted = false;
     }
 
@@ -279,9 +322,8 @@ struct MsrControl::Impl {
         closed.resultCode = p.resultCode;
         closed.resultCodeExtended = p.resultCodeExtended;
         p = std::move(closed);
-        input.clear();
+        DiscardInput();
         others.clear();
-        dataCount = 0;
         deliveryPosted = false;
         return OPOS_SUCCESS;
     }
@@ -347,13 +389,21 @@ struct MsrControl::Impl {
         if (!open) {
             return OPOS_E_CLOSED;
         }
+        // A device that cannot be claimed or enabled because its reader is
+        // not there answers that first: the missing reader is what is wrong,
+        // not the missing claim.
+        const bool knownLevel = level >= OPOS_CH_INTERNAL && level <= OPOS_CH_INTERACTIVE;
+        if (knownLevel && (!p.claimed || !p.deviceEnabled) && ReaderAbsent()) {
+            p.checkHealthText = std::string(HealthLevelName(level)) + " HCheck: Failed, no reader is connected";
+            return OPOS_E_NOHARDWARE;
+        }
         if (!p.claimed) {
             return OPOS_E_NOTCLAIMED;
         }
         if (!p.deviceEnabled) {
             return OPOS_E_DISABLED;
         }
-        if (level < OPOS_CH_INTERNAL || level > OPOS_CH_INTERACTIVE) {
+        if (!knownLevel) {
             return OPOS_E_ILLEGAL;
         }
         std::string text;
@@ -371,6 +421,14 @@ struct MsrControl::Impl {
     }
 
     // ---- Device state --------------------------------------------------
+
+    // Whether the service says its reader is off or off line (unplugged,
+    // its port or input node gone).
+    bool ReaderAbsent() const
+    {
+        const std::int32_t state = service->PowerState();
+        return state == OPOS_PS_OFF || state == OPOS_PS_OFFLINE || state == OPOS_PS_OFF_OFFLINE;
+    }
 
     std::int32_t Enable()
     {
@@ -391,21 +449,23 @@ struct MsrControl::Impl {
         p.powerState = OPOS_PS_UNKNOWN;
     }
 
-    void UpdatePower(std::int32_t powerState)
+    // Takes the state the service reports: PowerState changes to what the
+    // capability lets it say, and each change is a StatusUpdateEvent with
+    // the matching SUE_POWER_* code (which equal the PS_* values).
+    void UpdatePower(std::int32_t reported)
     {
-        if (powerState == p.powerState) {
+        const std::int32_t powerState = ReportablePowerState(p.service.capPowerReporting, reported);
+        if (powerState == OPOS_PS_UNKNOWN || powerState == p.powerState) {
             return;
         }
         p.powerState = powerState;
-        if (powerState >= OPOS_SUE_POWER_ONLINE && powerState <= OPOS_SUE_POWER_OFF_OFFLINE) {
-            QueueOther({msrdisp::StatusUpdateEvent, powerState, 0, {}});
-        }
+        QueueOther({msrdisp::StatusUpdateEvent, powerState, 0, {}});
     }
 
     void OnPower(std::int32_t powerState)
     {
-        // The power state is tracked only while the application asked for
-        // it and the device is enabled.
+        // PowerState is kept up to date only while the application asked for
+        // it (PowerNotify) and the device is enabled; otherwise it is unknown.
         if (p.deviceEnabled && p.powerNotify == OPOS_PN_ENABLED) {
             UpdatePower(powerState);
         }
@@ -418,8 +478,9 @@ struct MsrControl::Impl {
         if (!p.deviceEnabled) {
             return;  // input is taken only while enabled
         }
-        if (input.size() >= kMaxQueuedInput) {
-            return;  // the application is not taking its events; see kMaxQueuedInput
+        if (overflowing || input.size() >= kMaxQueuedInput) {
+            DropSwipe();
+            return;
         }
         InputItem item;
         item.reading = reading;
@@ -432,8 +493,9 @@ struct MsrControl::Impl {
             }
         }
         if (item.isError) {
-            // An input error goes ahead of the data already queued.
-            item.locus = dataCount > 0 ? 3 : 2;
+            // An input error goes ahead of the data already queued, with
+            // locus EL_INPUT_DATA when there is such data.
+            item.locus = dataCount > 0 ? OPOS_EL_INPUT_DATA : OPOS_EL_INPUT;
             auto pos = input.begin();
             while (pos != input.end() && pos->isError) {
                 ++pos;
@@ -450,11 +512,67 @@ struct MsrControl::Impl {
         ScheduleDelivery();
     }
 
-    void ClearInputQueue()
+    // A swipe that finds the queue full is dropped and counted. The first
+    // one queues the overflow report at the end of the queue, behind what
+    // the application has not taken yet, and says so on stderr; until the
+    // application has taken that report every further swipe is dropped and
+    // counted in it, so that the loss is one run of swipes, reported once,
+    // and the queue never grows past its bound and the report.
+    void DropSwipe()
+    {
+        if (!overflowing) {
+            overflowing = true;
+            InputItem report;
+            report.isError = true;
+            report.overflow = true;
+            report.reading.failed = true;
+            report.locus = OPOS_EL_INPUT;
+            input.push_back(std::move(report));
+            p.state = OPOS_S_ERROR;
+            Diagnose(std::to_string(input.size() - 1) +
+                     " input events wait undelivered (the application is not taking them); swipes are "
+                     "dropped from now on and counted in an ErrorEvent at the end of the queue");
+            ScheduleDelivery();
+        }
+        ++droppedSwipes;
+    }
+
+    // Ends the overflow: its report has been delivered or cleared.
+    void EndOverflow()
+    {
+        if (overflowing) {
+            Diagnose(std::to_string(droppedSwipes) + " swipes were dropped while the input queue was full");
+        }
+        overflowing = false;
+        droppedSwipes = 0;
+    }
+
+    void DiscardInput()
     {
         input.clear();
         dataCount = 0;
+        EndOverflow();
+    }
+
+    void ClearInputQueue()
+    {
+        DiscardInput();
         p.state = OPOS_S_IDLE;
+    }
+
+    bool ErrorQueued() const
+    {
+        for (const InputItem& i : input) {
+            if (i.isError) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Diagnose(const std::string& text) const
+    {
+        std::fprintf(stderr, "%s (%s): %s\n", MsrControl::kDescription, logicalName.c_str(), text.c_str());
     }
 
     void QueueOther(OtherEvent e)
@@ -555,12 +673,20 @@ struct MsrControl::Impl {
             ext = static_cast<std::int32_t>(packed);
             // The tracks that were read well are delivered with the error.
             FillData(item, item.tracksRead & ~badTracks);
+        } else if (item.overflow) {
+            // The overflow report: OPOS_E_FAILURE with the number of swipes
+            // dropped in ResultCodeExtended. Input is taken again from here.
+            ext = static_cast<std::int32_t>(
+                std::min<std::uint64_t>(droppedSwipes, std::numeric_limits<std::int32_t>::max()));
+            EndOverflow();
         }
         p.resultCode = rc;
         p.resultCodeExtended = ext;
         p.state = OPOS_S_ERROR;
         p.dataEventEnabled = false;
-        const std::int32_t fallback = item.locus == 3 ? OPOS_ER_CONTINUEINPUT : OPOS_ER_CLEAR;
+        // The response handed in is the locus's default: continue input when
+        // data is buffered behind the error, clear otherwise.
+        const std::int32_t fallback = item.locus == OPOS_EL_INPUT_DATA ? OPOS_ER_CONTINUEINPUT : OPOS_ER_CLEAR;
         std::int32_t response = fallback;
         std::array<Variant, 4> args = {Variant::FromI4(rc), Variant::FromI4(ext),
                                        Variant::FromI4(item.locus), Variant::RefI4(&response)};
@@ -568,22 +694,32 @@ struct MsrControl::Impl {
         if (aliveToken.expired() || generation != gen) {
             return;  // the handler closed the device or destroyed the control
         }
-        // A retry cannot be honoured for input: the card is gone, so it is
-        // taken as clear. Any value that is no response at all gets the
-        // default for the locus.
-        if (response == OPOS_ER_RETRY) {
-            response = OPOS_ER_CLEAR;
-        } else if (response != OPOS_ER_CLEAR && response != OPOS_ER_CONTINUEINPUT) {
+        // The application's answer to an input error:
+        // - ER_CLEAR clears the buffered data and error events and leaves
+        //   the error state;
+        // - ER_RETRY leaves the error state and keeps the data queued behind
+        //   the error. A card cannot be read again once it has gone through
+        //   the reader, so retrying is waiting for the next swipe;
+        // - ER_CONTINUEINPUT (locus EL_INPUT_DATA) keeps the error state
+        //   while the buffered data is delivered; once all of it has been
+        //   delivered and DataEventEnabled is TRUE again, a second ErrorEvent
+        //   for the same error, with locus EL_INPUT, follows. It is queued
+        //   behind that data here. At locus EL_INPUT no data was buffered
+        //   before the error, so there is nothing to continue through: the
+        //   error state ends and what came in since stays queued, as the
+        //   operator who picked "Continue Input" expects.
+        // Any value that is no response gets the locus's default.
+        if (response != OPOS_ER_RETRY && response != OPOS_ER_CLEAR && response != OPOS_ER_CONTINUEINPUT) {
             response = fallback;
         }
         if (response == OPOS_ER_CLEAR) {
             ClearInputQueue();
+        } else if (response == OPOS_ER_CONTINUEINPUT && item.locus == OPOS_EL_INPUT_DATA) {
+            InputItem followUp = item;
+            followUp.locus = OPOS_EL_INPUT;
+            input.push_back(std::move(followUp));
         }
-        bool errorLeft = false;
-        for (const InputItem& i : input) {
-            errorLeft = errorLeft || i.isError;
-        }
-        p.state = errorLeft ? OPOS_S_ERROR : OPOS_S_IDLE;
+        p.state = ErrorQueued() ? OPOS_S_ERROR : OPOS_S_IDLE;
     }
 
     void Fire(std::int32_t dispid, std::span<Variant> args)

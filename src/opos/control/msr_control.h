@@ -26,9 +26,13 @@ public:
     // major * 1000000 + minor * 1000 + build: UnifiedPOS 1.14, build 0.
     static constexpr std::int32_t kVersion = 1014000;
     // The input queue (cards and input errors not yet delivered) holds at
-    // most this many items; what a reader sends beyond that is dropped, so
-    // that a reader stuck sending, or noise on its line, cannot use up the
-    // memory while the application does not take its events.
+    // most this many items, so that a reader stuck sending, or noise on its
+    // line, cannot use up the memory while the application does not take its
+    // events. A swipe that finds it full is dropped, and the loss is
+    // reported: one ErrorEvent (OPOS_E_FAILURE, locus EL_INPUT, the number of
+    // swipes dropped in ResultCodeExtended) queued behind the items waiting,
+    // and a line on stderr. Until the application has taken that ErrorEvent
+    // every further swipe is dropped and counted in it.
     static constexpr std::size_t kMaxQueuedInput = 256;
 
     MsrControl();

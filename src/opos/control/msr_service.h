@@ -49,7 +49,10 @@ public:
     // The reader saw a swipe but could not record it at all (no per-track
     // information); why is for logs only.
     virtual void OnReadFailure(const std::string& why) = 0;
-    // The reader's power state changed (OPOS_PS_ONLINE, OPOS_PS_OFFLINE ...).
+    // The reader's power state changed: OPOS_PS_ONLINE, OPOS_PS_OFF (off or
+    // detached), OPOS_PS_OFFLINE (powered but not answering), or
+    // OPOS_PS_OFF_OFFLINE when the service cannot tell those two apart. The
+    // control reports it in the form CapPowerReporting allows.
     virtual void OnPowerState(std::int32_t powerState) = 0;
     // The service has something to tell the application outside the device
     // model (fired as DirectIOEvent).
@@ -79,7 +82,7 @@ public:
     // Starts or stops reporting swipes. Enabling answers OPOS_E_NOHARDWARE
     // when no reader is connected; disabling always succeeds.
     virtual std::int32_t Enable(bool enable) = 0;
-    // The reader's power state now (OPOS_PS_ONLINE, OPOS_PS_OFFLINE ...).
+    // The reader's power state now, in the terms of OnPowerState.
     virtual std::int32_t PowerState() const = 0;
 
     // Runs the health check of the given level (1 internal, 2 external,

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace opos {
@@ -44,10 +45,18 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
                ServiceName() + " key=value ...\"");
         return OPOS_E_ILLEGAL;
     }
-    const int fd = OpenPort(why);
-    if (fd < 0) {
+    int fd = OpenPort(why);
+    // A reader whose port or input node is not there (not plugged in yet)
+    // does not stop the service: it starts off line, and its reading thread
+    // takes the reader when the node appears. Any other failure (no access,
+    // not a tty, in use) needs the user to act, and fails Open.
+    const bool absent = fd < 0 && PortMissing();
+    if (fd < 0 && !absent) {
         Report(why);
         return OPOS_E_NOHARDWARE;
+    }
+    if (absent) {
+        Report(why + "; the service waits for it and takes the reader when it appears");
     }
     std::array<int, 2> pipeFds{};
     if (::pipe2(pipeFds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -59,7 +68,7 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     stopWrite_ = pipeFds[1];
     fd_ = fd;
     listener_ = listener;
-    online_ = true;
+    power_ = absent ? OPOS_PS_OFF : OPOS_PS_ONLINE;
     claimed_ = false;
     enabled_ = false;
     open_ = true;
@@ -94,7 +103,7 @@ void PortReaderService::Close()
     }
     enabled_ = false;
     claimed_ = false;
-    online_ = false;
+    power_ = OPOS_PS_OFF;
     listener_ = nullptr;
     open_ = false;
 }
@@ -104,7 +113,7 @@ std::int32_t PortReaderService::Claim()
     if (!open_) {
         return OPOS_E_CLOSED;
     }
-    if (!online_) {
+    if (power_ != OPOS_PS_ONLINE) {
         return OPOS_E_NOHARDWARE;
     }
     claimed_ = true;
@@ -133,7 +142,7 @@ std::int32_t PortReaderService::Enable(bool enable)
         enabled_ = false;
         return OPOS_SUCCESS;
     }
-    if (!online_ || fd_ < 0) {
+    if (power_ != OPOS_PS_ONLINE || fd_ < 0) {
         return OPOS_E_NOHARDWARE;
     }
     if (!enabled_ && !HoldPort(fd_, true, why)) {
@@ -147,7 +156,15 @@ std::int32_t PortReaderService::Enable(bool enable)
 
 std::int32_t PortReaderService::PowerState() const
 {
-    return online_ ? OPOS_PS_ONLINE : OPOS_PS_OFFLINE;
+    return power_;
+}
+
+bool PortReaderService::PortMissing() const
+{
+    // stat follows links, so a /dev/serial/by-id link whose device has gone
+    // counts as missing too.
+    struct stat st {};
+    return ::stat(PortName().c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::int32_t PortReaderService::CheckHealth(std::int32_t level, std::string& text)
@@ -205,11 +222,13 @@ void PortReaderService::GoOffline(const std::string& why)
             fd_ = -1;
         }
     }
-    online_ = false;
+    // A node that is gone was unplugged (off); one still there hung up or
+    // stopped answering (off line).
+    power_ = PortMissing() ? OPOS_PS_OFF : OPOS_PS_OFFLINE;
     ResetInput();
     Report(PortName() + " went away (" + why + "); trying to open it again every " +
            std::to_string(g_reopenMs.load()) + " ms");
-    listener_->OnPowerState(OPOS_PS_OFFLINE);
+    listener_->OnPowerState(power_);
 }
 
 void PortReaderService::Run()
@@ -243,8 +262,10 @@ void PortReaderService::Run()
                 }
             }
             ResetInput();
-            online_ = true;
+            // Said before the reader can be claimed again, so that the line
+            // comes before anything the application does with it.
             Report(PortName() + " is back");
+            power_ = OPOS_PS_ONLINE;
             listener_->OnPowerState(OPOS_PS_ONLINE);
             continue;
         }

@@ -1,14 +1,16 @@
 // The common part of the services of readers that send a swipe's text
 // through a device node (a serial port, an input event device): a reading
 // thread per open service, swipes handed to the control while claimed and
-// enabled, the power state kept up to date, and a reader that goes away
-// (unplugged, hangup) tried again at intervals until it comes back.
+// enabled, the power state kept up to date, and a reader that is not there
+// (its node missing at Open, or gone later: unplugged, hangup) tried again at
+// intervals until it appears.
 //
 // A derived service reads its settings, opens and sets up its device node,
 // turns the bytes read into swipes, and may take the node for itself while
 // enabled (the keyboard wedge grabs its input device).
 #pragma once
 
+#include "msr/opos_constants.h"
 #include "opos/control/msr_service.h"
 #include "opos/control/swipe_text.h"
 
@@ -37,6 +39,9 @@ public:
     std::int32_t Claim() final;
     void Release() final;
     std::int32_t Enable(bool enable) final;
+    // ONLINE while the port is open; OFF while its node is missing (not
+    // plugged in, unplugged), OFFLINE while the node is there but the port
+    // hung up or failed.
     std::int32_t PowerState() const final;
     // Internal: the service runs. External: the port is open and answers.
     // Interactive: not supported (swiping a card is the interactive test).
@@ -79,6 +84,8 @@ protected:
 private:
     void Run();
     void GoOffline(const std::string& why);
+    // Whether the device node PortName() names does not exist.
+    bool PortMissing() const;
     // Waits for the stop signal up to the given time; true when stopping.
     bool WaitForStop(std::chrono::milliseconds timeout) const;
 
@@ -91,7 +98,7 @@ private:
 
     mutable std::mutex portMutex_;  // guards fd_ and the hold on it
     int fd_ = -1;                   // changed only by the reading thread and Close
-    std::atomic<bool> online_{false};
+    std::atomic<std::int32_t> power_{OPOS_PS_OFF};
     std::atomic<bool> claimed_{false};
     std::atomic<bool> enabled_{false};
     std::atomic<bool> resetInput_{false};

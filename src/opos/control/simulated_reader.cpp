@@ -164,7 +164,8 @@ public:
 
     std::int32_t PowerState() const override
     {
-        return reader_ && reader_->Plugged() ? OPOS_PS_ONLINE : OPOS_PS_OFFLINE;
+        // Unplugged is detached from the terminal: off.
+        return reader_ && reader_->Plugged() ? OPOS_PS_ONLINE : OPOS_PS_OFF;
     }
 
     std::int32_t CheckHealth(std::int32_t level, std::string& text) override
@@ -317,7 +318,7 @@ void SimulatedReader::Unplug()
     plugged_ = false;
     for (SimulatedService* s : services_) {
         if (s->listener_) {
-            s->listener_->OnPowerState(OPOS_PS_OFFLINE);
+            s->listener_->OnPowerState(OPOS_PS_OFF);
         }
     }
 }

@@ -12,8 +12,8 @@
 //   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=/dev/input/by-id/usb-Reader-event-kbd
 //
 // The grab is given back when the device is disabled or closed. A device
-// that goes away (unplugged) takes the device off line; the service opens it
-// again when it comes back.
+// that does not exist at Open (not plugged in) or goes away later (unplugged)
+// leaves the device off line; the service opens it when it appears.
 #pragma once
 
 #include "opos/control/msr_service.h"
