@@ -7,11 +7,11 @@
 // it the tasks and wakes it. Reports the median and the 99th percentile.
 // Also bursts of 10,000 swipes, taken as they come or not taken at all:
 // how many are delivered, how many dropped and reported, and the rate.
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control.h"
 #include "opos/control/msr_control_class.h"
-#include "opos/control/simulated_reader.h"
+#include "opos/services/simulated_reader.h"
 #include "platform/com/ui_thread.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // CErrorResponseDlg: the Error Response dialog.
 #include "console/error_response_dlg.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "res/dialogs_error.h"
 
 CErrorResponseDlg::CErrorResponseDlg(ui::Dialog* parent)

@@ -1,7 +1,7 @@
 // CHealthLevelDlg: the CheckHealth level dialog.
 #include "console/health_level_dlg.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "res/dialogs_health.h"
 
 CHealthLevelDlg::CHealthLevelDlg(ui::Dialog* parent) : ui::Dialog(res::HealthLevelTemplate(), parent)

@@ -6,7 +6,7 @@
 #include "console/msr_test_dlg.h"
 
 #include "console/health_level_dlg.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "msr/opos_names.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"

@@ -2,7 +2,7 @@
 #include "console/msr_test_dlg.h"
 
 #include "console/report_file.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "msr/opos_names.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"

@@ -4,7 +4,7 @@
 // its own name and returns the code to the page.
 #include "console/msr_test_dlg.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 
 std::int32_t CMsrTestDlg::FinishSetter(const char* name)
 {

@@ -2,8 +2,8 @@
 // build the call for a given DISPID and take the result apart.
 #include "msr/msr_co.h"
 
-#include "msr/msr_dispids.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
 // The OPOS code-name tables and their range-checked lookups.
 #include "msr/opos_names.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #include "pages/setter_widgets.h"
 
 #include "console/msr_test_dlg.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 
 namespace pages {
 

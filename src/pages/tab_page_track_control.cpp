@@ -7,7 +7,7 @@
 #include "pages/tab_page_track_control.h"
 
 #include "console/msr_test_dlg.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "pages/setter_widgets.h"
 #include "res/page_templates.h"
 

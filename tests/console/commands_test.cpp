@@ -3,8 +3,8 @@
 // the lines of the same outcome) and the open/claimed state.
 #include "console_session.h"
 
-#include "msr/msr_dispids.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 #include "res/dialogs_health.h"
 #include "res/main_dialog_res.h"
 

@@ -4,8 +4,8 @@
 // box is up.
 #include "console_session.h"
 
-#include "msr/msr_dispids.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 #include "platform/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "pages/tab_page_parsed_data.h"

@@ -3,7 +3,7 @@
 // of failure, which leaves the report and the old file as they were).
 #include "console_session.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "res/main_dialog_res.h"
 #include "temp_dir.h"
 

@@ -3,8 +3,8 @@
 // a control that cannot be created, the page refresh order and the timer.
 #include "console_session.h"
 
-#include "msr/msr_dispids.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_description.h"
 #include "pages/tab_page_track_data.h"

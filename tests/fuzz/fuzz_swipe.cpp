@@ -6,7 +6,7 @@
 // clean track never holds a character that starts a track: no cut-off frame
 // is glued into data.
 #include "opos/codec/track_codec.h"
-#include "opos/control/swipe_text.h"
+#include "opos/services/swipe_text.h"
 
 #include <cstddef>
 #include <cstdint>

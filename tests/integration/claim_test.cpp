@@ -4,7 +4,7 @@
 // OPOS_E_NOHARDWARE until it is plugged in again).
 #include "integration_session.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control_class.h"
 #include "platform/com/class_table.h"

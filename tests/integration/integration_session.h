@@ -7,8 +7,8 @@
 #pragma once
 
 #include "console/msr_test_dlg.h"
-#include "opos/control/simulated_reader.h"
-#include "opos/control/test_cards.h"
+#include "opos/services/simulated_reader.h"
+#include "opos/services/test_cards.h"
 #include "support/operator_script.h"
 
 #include <gtest/gtest.h>

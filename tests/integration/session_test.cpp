@@ -5,7 +5,7 @@
 // that fires no event.
 #include "integration_session.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "platform/ui/application.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // each table, and the tables' own sizes and first entries.
 #include "msr/opos_names.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <gtest/gtest.h>
 

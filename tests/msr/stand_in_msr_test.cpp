@@ -3,7 +3,7 @@
 // sharing of one script by every created object, and its lifetime rules.
 #include "support/stand_in_msr.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "platform/com/class_table.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // and an event sink that records what the control fires.
 #pragma once
 
-#include "msr/msr_dispids.h"
-#include "msr/opos_constants.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control.h"
 #include "opos/control/msr_control_class.h"
-#include "opos/control/simulated_reader.h"
+#include "opos/services/simulated_reader.h"
 #include "platform/com/ui_thread.h"
 
 #include <gtest/gtest.h>

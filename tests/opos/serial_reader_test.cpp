@@ -5,9 +5,9 @@
 #include "opos_fixture.h"
 #include "port_service_support.h"
 
-#include "opos/control/port_reader_service.h"
-#include "opos/control/serial_reader.h"
-#include "opos/control/service_factory.h"
+#include "opos/services/port_reader_service.h"
+#include "opos/services/serial_reader.h"
+#include "opos/services/service_factory.h"
 
 #include <chrono>
 #include <fcntl.h>

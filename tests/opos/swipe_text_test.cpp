@@ -1,7 +1,7 @@
 // Parsing a swipe's text into raw tracks, and cutting a byte stream into
 // swipes at the terminator.
 #include "opos/codec/track_codec.h"
-#include "opos/control/swipe_text.h"
+#include "opos/services/swipe_text.h"
 
 #include <gtest/gtest.h>
 

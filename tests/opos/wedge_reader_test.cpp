@@ -6,9 +6,9 @@
 #include "port_service_support.h"
 
 #include "opos/codec/track_codec.h"
-#include "opos/control/port_reader_service.h"
-#include "opos/control/service_factory.h"
-#include "opos/control/wedge_reader.h"
+#include "opos/services/port_reader_service.h"
+#include "opos/services/service_factory.h"
+#include "opos/services/wedge_reader.h"
 
 #include <chrono>
 #include <cstring>

@@ -4,7 +4,7 @@
 // a page leave the page and the main window alone.
 #include "page_harness.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_description.h"
 #include "pages/tab_page_parsed_data.h"

@@ -4,7 +4,7 @@
 // Also the set-up of TracksToRead after Open.
 #include "page_harness.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
 

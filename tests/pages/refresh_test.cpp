@@ -4,7 +4,7 @@
 // that no refresh ever counts as an operator change.
 #include "page_harness.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
 

@@ -3,7 +3,7 @@
 // registered, and which records each call it receives.
 #include "support/stand_in_msr.h"
 
-#include "msr/msr_dispids.h"
+#include "strivo/msr/msr_dispids.h"
 #include "platform/com/class_table.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 //   "<setting>"="<value>"         the service's own settings
 #pragma once
 
-#include "opos/control/msr_service.h"
+#include "opos/services/msr_service.h"
 #include "platform/registry/registry_store.h"
 
 #include <optional>

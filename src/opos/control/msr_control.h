@@ -41,7 +41,7 @@ public:
     MsrControl(const MsrControl&) = delete;
     MsrControl& operator=(const MsrControl&) = delete;
 
-    // Members by the DISPIDs of msr/msr_dispids.h. Answers
+    // Members by the DISPIDs of strivo/msr/msr_dispids.h. Answers
     // DISP_E_MEMBERNOTFOUND for an unknown DISPID or a put of a read-only
     // property, DISP_E_BADPARAMCOUNT for a wrong number of arguments and
     // DISP_E_TYPEMISMATCH for an argument of the wrong type; OPOS results

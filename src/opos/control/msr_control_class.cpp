@@ -3,10 +3,10 @@
 
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control.h"
-#include "opos/control/serial_reader.h"
-#include "opos/control/service_factory.h"
-#include "opos/control/simulated_reader.h"
-#include "opos/control/wedge_reader.h"
+#include "opos/services/serial_reader.h"
+#include "opos/services/service_factory.h"
+#include "opos/services/simulated_reader.h"
+#include "opos/services/wedge_reader.h"
 #include "platform/com/class_table.h"
 
 namespace opos {

@@ -12,7 +12,7 @@
 // code 2.
 #include "opos/control/device_entries.h"
 #include "opos/control/msr_control_class.h"
-#include "opos/control/service_factory.h"
+#include "opos/services/service_factory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The simulated reader (one per logical device name) and the service object
 // through which a control reaches it.
-#include "opos/control/simulated_reader.h"
+#include "opos/services/simulated_reader.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 #include "opos/codec/track_codec.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The serial / USB-CDC reader service: settings, opening and setting up the
 // tty, and cutting what it sends into swipes.
-#include "opos/control/serial_reader.h"
+#include "opos/services/serial_reader.h"
 
-#include "msr/opos_constants.h"
-#include "opos/control/port_reader_service.h"
+#include "strivo/msr/opos_constants.h"
+#include "opos/services/port_reader_service.h"
 
 #include <array>
 #include <cerrno>

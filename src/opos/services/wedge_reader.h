@@ -16,8 +16,8 @@
 // leaves the device off line; the service opens it when it appears.
 #pragma once
 
-#include "opos/control/msr_service.h"
-#include "opos/control/swipe_text.h"
+#include "opos/services/msr_service.h"
+#include "opos/services/swipe_text.h"
 
 #include <cstdint>
 #include <functional>

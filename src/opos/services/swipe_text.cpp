@@ -1,6 +1,6 @@
 // Parsing of a swipe's text into raw tracks, and cutting a byte stream into
 // swipes.
-#include "opos/control/swipe_text.h"
+#include "opos/services/swipe_text.h"
 
 #include "opos/codec/track_codec.h"
 

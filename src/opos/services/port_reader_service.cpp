@@ -1,8 +1,8 @@
 // The reading thread, power state and lifecycle shared by the serial and the
 // keyboard-wedge services.
-#include "opos/control/port_reader_service.h"
+#include "opos/services/port_reader_service.h"
 
-#include "msr/opos_constants.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <array>
 #include <cerrno>

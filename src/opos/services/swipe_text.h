@@ -27,7 +27,7 @@
 // OPOS_EMSR_LRC (204).
 #pragma once
 
-#include "opos/control/msr_service.h"
+#include "opos/services/msr_service.h"
 
 #include <cstddef>
 #include <functional>

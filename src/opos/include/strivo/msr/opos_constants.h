@@ -1,6 +1,6 @@
-// The OPOS constants that the console passes to the MSR control or compares
-// against: result codes, device and power states, status-update codes,
-// health levels, error responses and loci, and the MSR property values.
+// The OPOS constants of the magnetic stripe reader device model: result codes,
+// device and power states, status-update codes, health levels, error responses
+// and loci, and the MSR property values.
 #pragma once
 
 #include <cstdint>

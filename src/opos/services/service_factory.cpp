@@ -1,5 +1,5 @@
 // The process-wide table of service makers.
-#include "opos/control/service_factory.h"
+#include "opos/services/service_factory.h"
 
 #include <map>
 #include <mutex>

@@ -10,9 +10,9 @@
 // enabled (the keyboard wedge grabs its input device).
 #pragma once
 
-#include "msr/opos_constants.h"
-#include "opos/control/msr_service.h"
-#include "opos/control/swipe_text.h"
+#include "strivo/msr/opos_constants.h"
+#include "opos/services/msr_service.h"
+#include "opos/services/swipe_text.h"
 
 #include <atomic>
 #include <chrono>

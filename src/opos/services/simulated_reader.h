@@ -14,8 +14,8 @@
 // reader is plugged in; it then goes to the control's device thread.
 #pragma once
 
-#include "opos/control/msr_service.h"
-#include "opos/control/test_cards.h"
+#include "opos/services/msr_service.h"
+#include "opos/services/test_cards.h"
 
 #include <cstdint>
 #include <functional>

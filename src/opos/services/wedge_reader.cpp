@@ -1,9 +1,9 @@
 // The keyboard-wedge reader service: key translation for the US layout,
 // input event records to swipes, and the evdev device with its grab.
-#include "opos/control/wedge_reader.h"
+#include "opos/services/wedge_reader.h"
 
-#include "msr/opos_constants.h"
-#include "opos/control/port_reader_service.h"
+#include "strivo/msr/opos_constants.h"
+#include "opos/services/port_reader_service.h"
 
 #include <algorithm>
 #include <array>

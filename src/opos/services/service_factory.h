@@ -2,7 +2,7 @@
 // default value of a device entry, e.g. "Strivo.SimulatedMSR").
 #pragma once
 
-#include "opos/control/msr_service.h"
+#include "opos/services/msr_service.h"
 
 #include <functional>
 #include <memory>

@@ -18,8 +18,8 @@
 // the service opens the port when it appears.
 #pragma once
 
-#include "opos/control/msr_service.h"
-#include "opos/control/swipe_text.h"
+#include "opos/services/msr_service.h"
+#include "opos/services/swipe_text.h"
 
 #include <memory>
 #include <string>
