@@ -352,15 +352,4 @@ Step DialogStep(int templateId, std::function<void(ui::ModalView&)> act)
     };
 }
 
-int ConsoleTest::GetsOf(std::int32_t dispid) const
-{
-    int n = 0;
-    for (const auto& call : script->Calls()) {
-        if (call.dispid == dispid && call.kind == com::InvokeKind::PropertyGet) {
-            ++n;
-        }
-    }
-    return n;
-}
-
 }  // namespace consoletest

@@ -83,9 +83,6 @@ protected:
     // captioned with the program's name), then presses OK.
     Step Box(const std::string& text);
 
-    // Gets of dispid since the calls were last cleared.
-    int GetsOf(std::int32_t dispid) const;
-
     std::shared_ptr<testsupport::StandInScript> script;
     CMsrTestDlg* dlg = nullptr;  // the running window
 
