@@ -154,7 +154,7 @@ TEST_F(ConsoleTest, StatusUpdateAndDirectIOTranscripts)
         {2005, nullptr},
         {-2001, nullptr},
     };
-    Run([&](CMsrTestDlg& d) {
+    Run([&](CMsrTestDlg&) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.data);
             ClearTranscript();
@@ -186,7 +186,6 @@ TEST_F(ConsoleTest, StatusUpdateAndDirectIOTranscripts)
                   (Lines{"event #4(1)", "event #99()", "event ErrorEvent()", "put DataEventEnabled = TRUE",
                          "get ErrorReportingType", kRefresh, kErrorDialog,
                          "report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS"}));
-        (void)d;
     },
         {DialogStep(res::IDD_ERROR_RESPONSE, [](ui::ModalView& v) { v.Click(ui::IDOK); })});
 }

@@ -34,8 +34,8 @@ public:
     void SetOleString(std::int32_t dispid, const com::OleString& value);  // may hold NULs
 
     // What a method answers: the code it returns and what ResultCode
-    // (DISPID 22) reads after it. The two are separate answers, as they are
-    // at a real control, so a caller that reads the wrong one is caught.
+    // (DISPID 22) reads after it. The two are separate answers, so that a
+    // caller that reads the wrong one is caught.
     void SetMethodAnswer(std::int32_t dispid, std::int32_t returned, std::int32_t resultCode);
     // Scripts one of the two; the other answers OtherCode(rc). An unscripted
     // method returns 0 and leaves ResultCode at OtherCode(0).
