@@ -1,18 +1,27 @@
-// The setter commands and the device lifecycle commands: the calls made on
-// the control, the report lines in order, the message boxes (shown before
-// the lines of the same outcome) and the open/claimed state.
+// The setter commands and the device lifecycle commands, one table each:
+// the control's answers -> the exact transcript of the command (calls on the
+// control, page refreshes, message boxes and dialogs, report lines, the
+// refresh timer) and the open/claimed state it leaves.
 #include "console_session.h"
 
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
+#include "pages/tab_page_control.h"
 #include "res/dialogs_health.h"
 #include "res/main_dialog_res.h"
 
 namespace {
 
 using consoletest::ConsoleTest;
+using consoletest::DialogStep;
+using consoletest::Lines;
+using consoletest::MethodAnswer;
+using consoletest::ResultCodeOf;
+using consoletest::Returns;
 using consoletest::Step;
 using Setter = std::int32_t (CMsrTestDlg::*)(std::int32_t);
+
+const std::string kRefresh = "refresh";
 
 // ---- setters ---------------------------------------------------------------
 
@@ -37,9 +46,10 @@ const SetterRow kSetters[] = {
     {"SetBinaryConversion", &CMsrTestDlg::SetBinaryConversion, msrdisp::BinaryConversion, false},
 };
 
-// Each setter puts its property once, returns the control's ResultCode,
-// refreshes all pages unless the code is 101 and reports under its name.
-TEST_F(ConsoleTest, SettersPutReportAndRefreshUnlessClosed)
+// Each setter puts its property once, reads ResultCode right after, then
+// refreshes all pages unless the code is 101, and only then reports under
+// its own name; it returns the code.
+TEST_F(ConsoleTest, SetterTranscripts)
 {
     struct RcRow {
         std::int32_t rc;
@@ -57,338 +67,308 @@ TEST_F(ConsoleTest, SettersPutReportAndRefreshUnlessClosed)
             for (const RcRow& c : codes) {
                 SCOPED_TRACE(std::string(s.name) + " rc " + std::to_string(c.rc));
                 script->SetPutResult(s.dispid, c.rc);
-                // A refresh puts the control's value on the pages: let it
-                // differ from what the setter writes.
-                script->SetPutStoresValue(false);
-                script->SetString(msrdisp::Track1Data, "card " + std::to_string(c.rc));
-                d.OnClearReport();
-                script->ClearCalls();
+                ClearTranscript();
 
                 const std::int32_t value = s.boolean ? 1 : 3;
                 EXPECT_EQ((d.*s.setter)(value), c.rc);
 
-                const auto puts = script->CallsExceptGets();
-                ASSERT_EQ(puts.size(), 1u);
-                EXPECT_EQ(puts[0].dispid, s.dispid);
-                EXPECT_EQ(puts[0].kind, com::InvokeKind::PropertyPut);
-                if (s.boolean) {
-                    EXPECT_TRUE(puts[0].args[0].boolean());
-                } else {
-                    EXPECT_EQ(puts[0].args[0].i4(), value);
+                const std::string property = testsupport::DispidName(s.dispid);
+                Lines want = {"put " + property + " = " + (s.boolean ? "TRUE" : "3"), "get ResultCode"};
+                if (c.refresh) {
+                    want.push_back(kRefresh);
                 }
-                ASSERT_FALSE(script->Calls().size() < 2);
-                EXPECT_EQ(script->Calls()[1].dispid, msrdisp::ResultCode) << "the verdict is read right after the put";
-                EXPECT_EQ(GetsOf(msrdisp::Track1Data), c.refresh ? 1 : 0);
-                EXPECT_EQ(GetsOf(msrdisp::Claimed), c.refresh ? 1 : 0);
-                EXPECT_EQ(Report(), std::string("T\t") + s.name + ":\t" + c.text + "\r\n");
+                want.push_back(std::string("report ") + s.name + ":\t" + c.text);
+                EXPECT_EQ(Transcript(), want);
             }
         }
-        script->SetPutStoresValue(true);
     });
 }
 
 // ---- lifecycle ---------------------------------------------------------------
 
-// What a test row does before the command, how the control answers, and
-// what must follow.
-struct LifecycleRow {
+// One run of a lifecycle command: the state it starts from, how the control
+// answers, and what must follow.
+struct CommandRow {
     const char* name;
-    bool opened;
-    bool claimed;
-    std::vector<std::pair<std::int32_t, std::int32_t>> methodResults;  // dispid, rc
-    std::vector<std::string> boxes;
-    std::string report;  // normalized
+    bool opened;   // before: a successful Open (so the refresh timer runs)
+    bool claimed;  // before: a successful Claim; while closed, the flag alone
+    std::vector<MethodAnswer> answers;
+    Lines transcript;
     int openedAfter;
     int claimedAfter;
-    std::vector<std::int32_t> methods;  // methods called, in order
+    // The operator's answers to modals other than message boxes; every
+    // message box of the transcript is answered with OK.
+    std::vector<Step> steps = {};
+    // What ResultCode reads after a put (dispid, code).
+    std::vector<std::pair<std::int32_t, std::int32_t>> putResults = {};
 };
 
-// A fixture with access to the protected session members from helpers.
-class LifecycleTest : public ConsoleTest {
+class CommandTest : public ConsoleTest {
 protected:
-    void RunTable(void (CMsrTestDlg::*command)(), const std::vector<LifecycleRow>& rows)
+    void RunTable(int button, const std::vector<CommandRow>& rows)
     {
-        for (const LifecycleRow& row : rows) {
+        for (const CommandRow& row : rows) {
             SCOPED_TRACE(row.name);
-            for (std::int32_t m : {msrdisp::Open, msrdisp::ClaimDevice, msrdisp::ReleaseDevice, msrdisp::Close,
-                                   msrdisp::CheckHealth, msrdisp::ClearInput}) {
-                script->SetMethodResult(m, 0);
+            ResetControl();
+            script->SetI4(msrdisp::TracksToRead, MSR_TR_1 | MSR_TR_2 | MSR_TR_3);
+            std::vector<Step> answers = row.steps;
+            for (const std::string& line : row.transcript) {
+                if (line.starts_with("box")) {
+                    answers.push_back(testsupport::ClickOk());
+                }
             }
-            std::vector<Step> answers;
-            for (const std::string& text : row.boxes) {
-                answers.push_back(Box(text));
-            }
-            std::vector<std::int32_t> methods;
-            std::string report;
+            Lines transcript;
             int opened = -1;
             int claimed = -1;
             Run(
                 [&](CMsrTestDlg& d) {
-                    d.m_bOpened = row.opened ? 1 : 0;
-                    d.m_bClaimed = row.claimed ? 1 : 0;
-                    for (const auto& [dispid, rc] : row.methodResults) {
-                        script->SetMethodResult(dispid, rc);
+                    if (row.opened) {
+                        script->SetMethodResultCode(msrdisp::Open, 0);
+                        ui::act::Click(d, res::IDC_OPEN);
+                        ASSERT_EQ(d.m_bOpened, 1);
                     }
-                    script->ClearCalls();
-                    (d.*command)();
-                    for (const auto& c : script->CallsExceptGets()) {
-                        if (c.kind == com::InvokeKind::Method) {
-                            methods.push_back(c.dispid);
-                        }
+                    if (row.claimed && row.opened) {
+                        script->SetMethodResultCode(msrdisp::ClaimDevice, 0);
+                        ui::act::Click(d, res::IDC_CLAIM);
+                        ASSERT_EQ(d.m_bClaimed, 1);
+                    } else if (row.claimed) {
+                        d.m_bClaimed = 1;
                     }
-                    report = Report();
+                    consoletest::Apply(*script, row.answers);
+                    for (const auto& [dispid, rc] : row.putResults) {
+                        script->SetPutResult(dispid, rc);
+                    }
+                    ClearTranscript();
+                    ui::act::Click(d, button);
+                    transcript = Transcript();
                     opened = d.m_bOpened;
                     claimed = d.m_bClaimed;
-                    // Leave without the Close that Exit would run.
-                    d.m_bOpened = 0;
                 },
                 answers);
-            EXPECT_EQ(report, row.report);
-            EXPECT_EQ(methods, row.methods);
+            EXPECT_EQ(transcript, row.transcript);
             EXPECT_EQ(opened, row.openedAfter);
             EXPECT_EQ(claimed, row.claimedAfter);
         }
     }
 };
 
-const std::string kMustOpen = "You must open the device at first!";
+const std::string kMustOpen = "box: You must open the device at first!";
 
-TEST_F(LifecycleTest, Open)
+Lines Join(std::initializer_list<Lines> parts)
 {
-    using namespace msrdisp;
-    const std::string notRegistered = "This device has not been registered, or cannot use.";
-    RunTable(&CMsrTestDlg::OnOpenDevice,
-             {
-                 {"success", false, false, {}, {}, "T\tSetTracksToRead:\tSucceeded!\r\nT\tOpen:\tSucceeded!\r\n", 1, 0, {Open}},
-                 {"already open", true, false, {}, {}, "", 1, 0, {}},
-                 {"fails 104", false, false, {{Open, 104}}, {notRegistered}, "T\tOpen:\tFailed!\r\nT\tOpen:\tOPOS_E_NOSERVICE\r\n", 0, 0, {Open}},
-                 {"fails 101", false, false, {{Open, 101}}, {notRegistered}, "T\tOpen:\tFailed!\r\nT\tOpen:\tOPOS_E_CLOSED\r\n", 0, 0, {Open}},
-                 {"fails 114", false, false, {{Open, 114}}, {notRegistered}, "T\tOpen:\tFailed!\r\nT\tOpen:\tOPOS_E_EXTENDED\r\n", 0, 0, {Open}},
-                 {"fails 100", false, false, {{Open, 100}}, {notRegistered}, "T\tOpen:\tFailed!\r\nT\tOpen:\tOPOSERR\r\n", 0, 0, {Open}},
-                 {"fails 200", false, false, {{Open, 200}}, {notRegistered}, "T\tOpen:\tFailed!\r\nT\tOpen:\tOPOSERREXT\r\n", 0, 0, {Open}},
-                 {"fails 115", false, false, {{Open, 115}}, {notRegistered}, "T\tOpen:\tFailed!\r\n", 0, 0, {Open}},
-                 {"fails -1", false, false, {{Open, -1}}, {notRegistered}, "T\tOpen:\tFailed!\r\n", 0, 0, {Open}},
-             });
-    // Every box came before the report lines of its outcome.
-    for (const std::string& atBox : ReportAtBoxes()) {
-        EXPECT_EQ(atBox, "");
+    Lines out;
+    for (const Lines& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
     }
+    return out;
 }
 
-TEST_F(LifecycleTest, OpenPassesDeviceNameAndEnablesDataEvents)
-{
-    Run([&](CMsrTestDlg& d) {
-        script->SetI4(msrdisp::TracksToRead, MSR_TR_1 | MSR_TR_2 | MSR_TR_3);
-        script->ClearCalls();
-        d.OnOpenDevice();
-        const auto calls = script->CallsExceptGets();
-        ASSERT_EQ(calls.size(), 3u);
-        EXPECT_EQ(calls[0].dispid, msrdisp::Open);
-        EXPECT_EQ(com::NarrowFromOle(calls[0].args[0].bstr()), "QuellorUSBMiniMSR");
-        EXPECT_EQ(calls[1].dispid, msrdisp::TracksToRead);
-        EXPECT_EQ(calls[1].args[0].i4(), MSR_TR_1 | MSR_TR_2);
-        EXPECT_EQ(calls[2].dispid, msrdisp::DataEventEnabled);
-        EXPECT_TRUE(calls[2].args[0].boolean());
-        d.m_bOpened = 0;
-    });
-}
-
-TEST_F(LifecycleTest, Claim)
+TEST_F(CommandTest, Open)
 {
     using namespace msrdisp;
-    const std::string noRight = "Fails to get the exclusive right for the device.";
-    RunTable(&CMsrTestDlg::OnClaimDevice,
-             {
-                 {"not open", false, false, {}, {kMustOpen}, "", 0, 0, {}},
-                 {"success", true, false, {}, {}, "T\tClaim:\tSucceeded!\r\n", 1, 1, {ClaimDevice}},
-                 {"already claimed", true, true, {}, {}, "", 1, 1, {}},
-                 {"fails 107", true, false, {{ClaimDevice, 107}}, {" Connect The Msr Reader To Computer !"},
-                  "T\tClaim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_NOHARDWARE\r\n", 1, 0, {ClaimDevice}},
-                 {"fails 106", true, false, {{ClaimDevice, 106}}, {noRight},
-                  "T\tClaim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL\r\n", 1, 0, {ClaimDevice}},
-                 {"fails 114", true, false, {{ClaimDevice, 114}}, {noRight},
-                  "T\tClaim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_EXTENDED\r\n\t\t ErrorCodeExtended = 0\r\n", 1, 0, {ClaimDevice}},
-                 {"fails 300", true, false, {{ClaimDevice, 300}}, {noRight}, "T\tClaim:\tFailed!\r\n", 1, 0, {ClaimDevice}},
-             });
-}
-
-TEST_F(LifecycleTest, ClaimPassesTimeoutAndRefreshes)
-{
-    Run([&](CMsrTestDlg& d) {
-        d.m_bOpened = 1;
-        script->ClearCalls();
-        d.OnClaimDevice();
-        const auto calls = script->CallsExceptGets();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].args[0].i4(), 1000);
-        EXPECT_EQ(GetsOf(msrdisp::Track1Data), 1);
-        d.m_bOpened = 0;
-    });
-}
-
-TEST_F(LifecycleTest, Release)
-{
-    using namespace msrdisp;
-    RunTable(&CMsrTestDlg::OnReleaseDevice,
-             {
-                 {"not open", false, true, {}, {kMustOpen}, "", 0, 1, {}},
-                 {"success", true, true, {}, {}, "T\tRelease:\tSucceeded!\r\n", 1, 0, {ReleaseDevice}},
-                 {"unclaimed still calls", true, false, {}, {}, "T\tRelease:\tSucceeded!\r\n", 1, 0, {ReleaseDevice}},
-                 {"not claimed 103", true, true, {{ReleaseDevice, 103}}, {},
-                  "T\tRelease:\tFailed!\r\n\t\t ErrorCode = OPOS_E_NOTCLAIMED\r\n", 1, 1, {ReleaseDevice}},
-                 {"fails 111", true, true, {{ReleaseDevice, 111}},
-                  {"Could not Release the exclusive right of the device. Some error occurs! "},
-                  "T\tRelease:\tFailed!\r\n", 1, 1, {ReleaseDevice}},
-             });
-}
-
-TEST_F(LifecycleTest, Close)
-{
-    using namespace msrdisp;
-    const std::string head = "T\tClose:\t...\r\nT\tClose:\tSet DeviceEnabled to FALSE;\r\nT\tClose:\tRelease...\r\n";
-    RunTable(&CMsrTestDlg::OnCloseDevice,
-             {
-                 {"not open", false, false, {}, {kMustOpen}, "", 0, 0, {}},
-                 {"unclaimed", true, false, {}, {}, head + "T\tClose:\tSucceeded!\r\n", 0, 0, {Close}},
-                 {"claimed", true, true, {}, {}, head + "T\tRelease:\tSucceeded!\r\nT\tClose:\tSucceeded!\r\n", 0, 0,
-                  {ReleaseDevice, Close}},
-                 // A successful close ends the claim even when the release failed.
-                 {"release fails, close succeeds", true, true, {{ReleaseDevice, 111}},
-                  {"Could not Release the exclusive right of the device. Some error occurs! "},
-                  head + "T\tRelease:\tFailed!\r\nT\tClose:\tSucceeded!\r\n", 0, 0, {ReleaseDevice, Close}},
-                 {"close fails", true, false, {{Close, 111}}, {"Could not close the device. Some error occurs!"},
-                  head + "T\tClose:\tFailed!\r\n", 1, 0, {Close}},
-                 {"claimed, close fails", true, true, {{Close, 111}}, {"Could not close the device. Some error occurs!"},
-                  head + "T\tRelease:\tSucceeded!\r\nT\tClose:\tFailed!\r\n", 1, 0, {ReleaseDevice, Close}},
-             });
-    // The close box follows the progress lines (they come before the call).
-    ASSERT_EQ(ReportAtBoxes().size(), 4u);
-    EXPECT_EQ(ReportAtBoxes()[2], head);
-}
-
-TEST_F(LifecycleTest, CloseDisablesDeviceFirst)
-{
-    Run([&](CMsrTestDlg& d) {
-        d.m_bOpened = 1;
-        script->ClearCalls();
-        d.OnCloseDevice();
-        const auto calls = script->CallsExceptGets();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].dispid, msrdisp::DeviceEnabled);
-        EXPECT_FALSE(calls[0].args[0].boolean());
-        EXPECT_EQ(calls[1].dispid, msrdisp::Close);
-        EXPECT_EQ(GetsOf(msrdisp::Track1Data), 0) << "a successful close refreshes only two fields";
-        EXPECT_EQ(GetsOf(msrdisp::State), 1);
-        EXPECT_EQ(GetsOf(msrdisp::DataEventEnabled), 1);
-    });
-}
-
-TEST_F(LifecycleTest, ClearInput)
-{
-    using namespace msrdisp;
-    RunTable(&CMsrTestDlg::OnClearInput,
-             {
-                 {"not open", false, false, {}, {kMustOpen}, "", 0, 0, {}},
-                 {"success", true, false, {}, {}, "T\tClearInput:\tSucceeded!\r\n", 1, 0, {ClearInput}},
-                 {"fails 105", true, false, {{ClearInput, 105}}, {},
-                  "T\tClearInput:\tFailed!\r\n\t\t ErrorCode = OPOS_E_DISABLED\r\n", 1, 0, {ClearInput}},
-             });
-}
-
-TEST_F(LifecycleTest, CheckHealthNeedsOpenDevice)
-{
-    RunTable(&CMsrTestDlg::OnCheckHealth, {{"not open", false, false, {}, {kMustOpen}, "", 0, 0, {}}});
-}
-
-// CheckHealth at each level, answered with OK; Escape calls nothing.
-TEST_F(ConsoleTest, CheckHealthLevels)
-{
-    struct Row {
-        const char* name;
-        int click;  // radio to click, 0 none
-        bool escape;
-        std::int32_t rc;
-        std::int32_t level;
-        std::string report;
-    };
-    const Row rows[] = {
-        {"OK untouched", 0, false, 0, 1, "T\tCheckHealth:\tLevel = INTERNAL\tSucceeded!\r\nT\tCheckHealth:\tSucceeded!\r\n"},
-        {"external", res::IDC_LEVEL_EXTERNAL, false, 0, 2,
-         "T\tCheckHealth:\tLevel = EXTERNAL\tSucceeded!\r\nT\tCheckHealth:\tSucceeded!\r\n"},
-        {"interactive fails", res::IDC_LEVEL_INTERACTIVE, false, 111, 3,
-         "T\tCheckHealth:\tLevel = INTERACTIVE\tFailed!\r\nT\tCheckHealth:\tFailed!\r\n\t\t ErrorCode = OPOS_E_FAILURE\r\n"},
-        {"back to internal", -1, false, 0, 1, "T\tCheckHealth:\tLevel = INTERNAL\tSucceeded!\r\nT\tCheckHealth:\tSucceeded!\r\n"},
-        {"escape", res::IDC_LEVEL_EXTERNAL, true, 0, 0, ""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        script->SetMethodResult(msrdisp::CheckHealth, row.rc);
-        std::vector<std::int32_t> levels;
-        std::string report;
-        Run(
-            [&](CMsrTestDlg& d) {
-                d.m_bOpened = 1;
-                script->ClearCalls();
-                ui::act::Click(d, res::IDC_CHECK_HEALTH);
-                for (const auto& c : script->CallsExceptGets()) {
-                    EXPECT_EQ(c.dispid, msrdisp::CheckHealth);
-                    levels.push_back(c.args[0].i4());
-                }
-                report = Report();
-                d.m_bOpened = 0;
-            },
-            {DialogStep(res::IDD_HEALTH_LEVEL, [&](ui::ModalView& v) {
-                EXPECT_EQ(v.Caption(), "Check Health Level");
-                ui::Dialog* box = v.AsDialog();
-                ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->IsDlgButtonChecked(res::IDC_LEVEL_INTERNAL), 1);
-                EXPECT_EQ(box->IsDlgButtonChecked(res::IDC_LEVEL_EXTERNAL), 0);
-                if (row.click == -1) {
-                    v.Click(res::IDC_LEVEL_EXTERNAL);
-                    v.Click(res::IDC_LEVEL_INTERNAL);
-                } else if (row.click != 0) {
-                    v.Click(row.click);
-                }
-                if (row.escape) {
-                    v.PressEscape();
-                } else {
-                    v.Click(ui::IDOK);
-                }
-            })});
-        EXPECT_EQ(report, row.report);
-        if (row.level == 0) {
-            EXPECT_TRUE(levels.empty());
-        } else {
-            EXPECT_EQ(levels, std::vector<std::int32_t>{row.level});
+    const Lines opened = {"call Open(\"QuellorUSBMiniMSR\")", "get ResultCode", "timer 10 start 1000ms",
+                          "get TracksToRead", "put TracksToRead = 3", "get ResultCode"};
+    auto fails = [](const char* name) {
+        Lines lines = {"call Open(\"QuellorUSBMiniMSR\")", "get ResultCode",
+                       "box: This device has not been registered, or cannot use.", "report Open:\tFailed!"};
+        if (name != nullptr) {
+            lines.push_back(std::string("report Open:\t") + name);
         }
-    }
+        return lines;
+    };
+    RunTable(res::IDC_OPEN,
+             {
+                 {"success", false, false, {ResultCodeOf(Open, 0)},
+                  Join({opened,
+                        {kRefresh, "report SetTracksToRead:\tSucceeded!", "put DataEventEnabled = TRUE",
+                         "report Open:\tSucceeded!"}}),
+                  1, 0},
+                 {"success, tracks refused as closed", false, false, {ResultCodeOf(Open, 0)},
+                  Join({opened,
+                        {"report SetTracksToRead:\tFailed!\r\n\t\t ErrorCode = OPOS_E_CLOSED",
+                         "put DataEventEnabled = TRUE", "report Open:\tSucceeded!"}}),
+                  1, 0, {}, {{TracksToRead, OPOS_E_CLOSED}}},
+                 {"already open", true, false, {ResultCodeOf(Open, 0)}, {}, 1, 0},
+                 {"fails 104", false, false, {ResultCodeOf(Open, 104)}, fails("OPOS_E_NOSERVICE"), 0, 0},
+                 {"fails 101", false, false, {ResultCodeOf(Open, 101)}, fails("OPOS_E_CLOSED"), 0, 0},
+                 {"fails 114", false, false, {ResultCodeOf(Open, 114)}, fails("OPOS_E_EXTENDED"), 0, 0},
+                 {"fails 100", false, false, {ResultCodeOf(Open, 100)}, fails("OPOSERR"), 0, 0},
+                 {"fails 200", false, false, {ResultCodeOf(Open, 200)}, fails("OPOSERREXT"), 0, 0},
+                 {"fails 115", false, false, {ResultCodeOf(Open, 115)}, fails(nullptr), 0, 0},
+                 {"fails -1", false, false, {ResultCodeOf(Open, -1)}, fails(nullptr), 0, 0},
+             });
 }
 
-// The road through the whole life, with the timer and the flags.
-TEST_F(ConsoleTest, OpenClaimReleaseCloseRoad)
+TEST_F(CommandTest, Claim)
 {
-    Run([&](CMsrTestDlg& d) {
-        ui::act::Click(d, res::IDC_OPEN);
-        EXPECT_EQ(d.m_bOpened, 1);
-        ui::act::Click(d, res::IDC_CLAIM);
-        EXPECT_EQ(d.m_bClaimed, 1);
-        ui::act::Click(d, res::IDC_CLEAR_INPUT);
-        ui::act::Click(d, res::IDC_RELEASE);
-        EXPECT_EQ(d.m_bClaimed, 0);
-        ui::act::Click(d, res::IDC_CLOSE);
-        EXPECT_EQ(d.m_bOpened, 0);
-        EXPECT_FALSE(d.HasTimer(CMsrTestDlg::kRefreshTimerId));
-        EXPECT_EQ(Report(),
-                  "T\tSetTracksToRead:\tSucceeded!\r\n"
-                  "T\tOpen:\tSucceeded!\r\n"
-                  "T\tClaim:\tSucceeded!\r\n"
-                  "T\tClearInput:\tSucceeded!\r\n"
-                  "T\tRelease:\tSucceeded!\r\n"
-                  "T\tClose:\t...\r\n"
-                  "T\tClose:\tSet DeviceEnabled to FALSE;\r\n"
-                  "T\tClose:\tRelease...\r\n"
-                  "T\tClose:\tSucceeded!\r\n");
+    using namespace msrdisp;
+    const Lines call = {"call ClaimDevice(1000)", "get ResultCode", kRefresh};
+    const std::string noRight = "box: Fails to get the exclusive right for the device.";
+    RunTable(res::IDC_CLAIM,
+             {
+                 {"not open", false, false, {ResultCodeOf(ClaimDevice, 0)}, {kMustOpen}, 0, 0},
+                 {"success", true, false, {ResultCodeOf(ClaimDevice, 0)},
+                  Join({call, {"report Claim:\tSucceeded!"}}), 1, 1},
+                 {"already claimed", true, true, {ResultCodeOf(ClaimDevice, 0)}, {}, 1, 1},
+                 {"fails 107", true, false, {ResultCodeOf(ClaimDevice, 107)},
+                  Join({call,
+                        {"box:  Connect The Msr Reader To Computer !",
+                         "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_NOHARDWARE"}}),
+                  1, 0},
+                 {"fails 106", true, false, {ResultCodeOf(ClaimDevice, 106)},
+                  Join({call, {noRight, "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL"}}), 1, 0},
+                 {"fails 114", true, false, {ResultCodeOf(ClaimDevice, 114)},
+                  Join({call,
+                        {noRight, "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_EXTENDED\r\n\t\t "
+                                  "ErrorCodeExtended = 0"}}),
+                  1, 0},
+                 {"fails 300", true, false, {ResultCodeOf(ClaimDevice, 300)},
+                  Join({call, {noRight, "report Claim:\tFailed!"}}), 1, 0},
+             });
+}
+
+TEST_F(CommandTest, Release)
+{
+    using namespace msrdisp;
+    const Lines call = {"call ReleaseDevice()", kRefresh};
+    RunTable(res::IDC_RELEASE,
+             {
+                 {"not open", false, true, {Returns(ReleaseDevice, 0)}, {kMustOpen}, 0, 1},
+                 {"success", true, true, {Returns(ReleaseDevice, 0)}, Join({call, {"report Release:\tSucceeded!"}}),
+                  1, 0},
+                 {"unclaimed still calls", true, false, {Returns(ReleaseDevice, 0)},
+                  Join({call, {"report Release:\tSucceeded!"}}), 1, 0},
+                 {"not claimed 103", true, true, {Returns(ReleaseDevice, 103)},
+                  Join({call, {"report Release:\tFailed!\r\n\t\t ErrorCode = OPOS_E_NOTCLAIMED"}}), 1, 1},
+                 {"fails 111", true, true, {Returns(ReleaseDevice, 111)},
+                  Join({call,
+                        {"box: Could not Release the exclusive right of the device. Some error occurs! ",
+                         "report Release:\tFailed!"}}),
+                  1, 1},
+             });
+}
+
+TEST_F(CommandTest, Close)
+{
+    using namespace msrdisp;
+    const Lines head = {"report Close:\t...", "put DeviceEnabled = FALSE", "report Close:\tSet DeviceEnabled to FALSE;",
+                        "report Close:\tRelease..."};
+    const Lines released = {"call ReleaseDevice()", kRefresh, "report Release:\tSucceeded!"};
+    const Lines closed = {"call Close()", "timer 10 stop", "get State", "get DataEventEnabled",
+                          "report Close:\tSucceeded!"};
+    const Lines closeFails = {"call Close()", "box: Could not close the device. Some error occurs!", kRefresh,
+                              "report Close:\tFailed!"};
+    RunTable(res::IDC_CLOSE,
+             {
+                 {"not open", false, false, {Returns(Close, 0)}, {kMustOpen}, 0, 0},
+                 {"unclaimed", true, false, {Returns(Close, 0)}, Join({head, closed}), 0, 0},
+                 {"claimed", true, true, {Returns(ReleaseDevice, 0), Returns(Close, 0)},
+                  Join({head, released, closed}), 0, 0},
+                 // A successful close ends the claim even when the release
+                 // before it failed: nothing is claimed after a reopen.
+                 {"release answers 103, close succeeds", true, true, {Returns(ReleaseDevice, 103), Returns(Close, 0)},
+                  Join({head,
+                        {"call ReleaseDevice()", kRefresh,
+                         "report Release:\tFailed!\r\n\t\t ErrorCode = OPOS_E_NOTCLAIMED"},
+                        closed}),
+                  0, 0},
+                 {"release fails, close succeeds", true, true, {Returns(ReleaseDevice, 111), Returns(Close, 0)},
+                  Join({head,
+                        {"call ReleaseDevice()", kRefresh,
+                         "box: Could not Release the exclusive right of the device. Some error occurs! ",
+                         "report Release:\tFailed!"},
+                        closed}),
+                  0, 0},
+                 // The timer keeps running after a failed close.
+                 {"close fails", true, false, {Returns(Close, 111)}, Join({head, closeFails}), 1, 0},
+                 {"claimed, close fails", true, true, {Returns(ReleaseDevice, 0), Returns(Close, 111)},
+                  Join({head, released, closeFails}), 1, 0},
+             });
+}
+
+TEST_F(CommandTest, ClearInput)
+{
+    using namespace msrdisp;
+    const Lines call = {"call ClearInput()", kRefresh};
+    RunTable(res::IDC_CLEAR_INPUT,
+             {
+                 {"not open", false, false, {Returns(ClearInput, 0)}, {kMustOpen}, 0, 0},
+                 {"success", true, false, {Returns(ClearInput, 0)}, Join({call, {"report ClearInput:\tSucceeded!"}}),
+                  1, 0},
+                 {"fails 105", true, false, {Returns(ClearInput, 105)},
+                  Join({call, {"report ClearInput:\tFailed!\r\n\t\t ErrorCode = OPOS_E_DISABLED"}}), 1, 0},
+             });
+}
+
+// The level dialog as the operator sees it when it opens.
+const std::string kHealthDialog = "dialog \"Check Health Level\": [OK] \"Please select the level of  the  "
+                                  "CheckHealth Level:\" (*)Internal ( )External ( )InterActive";
+
+// An answer to the level dialog: the radio buttons clicked, then OK, Enter
+// or Escape.
+Step Levels(std::vector<int> clicks, const char* end = "OK")
+{
+    return DialogStep(res::IDD_HEALTH_LEVEL, [clicks, end = std::string(end)](ui::ModalView& v) {
+        for (int id : clicks) {
+            v.Click(id);
+        }
+        if (end == "Escape") {
+            v.PressEscape();
+        } else if (end == "Enter") {
+            v.PressEnter();
+        } else {
+            v.Click(ui::IDOK);
+        }
     });
+}
+
+TEST_F(CommandTest, CheckHealth)
+{
+    using namespace msrdisp;
+    auto checked = [](int level, const char* name, const char* outcome, const char* result) {
+        return Lines{kHealthDialog, "call CheckHealth(" + std::to_string(level) + ")", kRefresh,
+                     std::string("report CheckHealth:\tLevel = ") + name + "\t" + outcome,
+                     std::string("report CheckHealth:\t") + result};
+    };
+    RunTable(res::IDC_CHECK_HEALTH,
+             {
+                 {"not open", false, false, {Returns(CheckHealth, 0)}, {kMustOpen}, 0, 0},
+                 {"OK untouched", true, false, {Returns(CheckHealth, 0)},
+                  checked(1, "INTERNAL", "Succeeded!", "Succeeded!"), 1, 0, {Levels({})}},
+                 {"Enter untouched", true, false, {Returns(CheckHealth, 0)},
+                  checked(1, "INTERNAL", "Succeeded!", "Succeeded!"), 1, 0, {Levels({}, "Enter")}},
+                 {"external", true, false, {Returns(CheckHealth, 0)},
+                  checked(2, "EXTERNAL", "Succeeded!", "Succeeded!"), 1, 0, {Levels({res::IDC_LEVEL_EXTERNAL})}},
+                 {"interactive fails", true, false, {Returns(CheckHealth, 111)},
+                  checked(3, "INTERACTIVE", "Failed!", "Failed!\r\n\t\t ErrorCode = OPOS_E_FAILURE"), 1, 0,
+                  {Levels({res::IDC_LEVEL_INTERACTIVE})}},
+                 {"back to internal", true, false, {Returns(CheckHealth, 0)},
+                  checked(1, "INTERNAL", "Succeeded!", "Succeeded!"), 1, 0,
+                  {Levels({res::IDC_LEVEL_EXTERNAL, res::IDC_LEVEL_INTERNAL})}},
+                 {"escape calls nothing", true, false, {Returns(CheckHealth, 0)}, {kHealthDialog}, 1, 0,
+                  {Levels({res::IDC_LEVEL_EXTERNAL}, "Escape")}},
+             });
+}
+
+// The text that the control keeps from a check reaches the Control page
+// with the refresh that follows the check.
+TEST_F(ConsoleTest, CheckHealthTextShownAfterTheCheck)
+{
+    Run(
+        [&](CMsrTestDlg& d) {
+            script->SetMethodResultCode(msrdisp::Open, 0);
+            ui::act::Click(d, res::IDC_OPEN);
+            script->SetMethodReturns(msrdisp::CheckHealth, 0);
+            script->SetHook([&](const testsupport::RecordedCall& call) {
+                if (call.dispid == msrdisp::CheckHealth) {
+                    script->SetString(msrdisp::CheckHealthText, "Internal HCheck: Successful");
+                }
+            });
+            ui::act::Click(d, res::IDC_CHECK_HEALTH);
+            EXPECT_EQ(d.PageControl()->GetDlgItemText(1037), "Internal HCheck: Successful");
+            script->SetHook(nullptr);
+        },
+        {Levels({})});
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
-// The control's events as the console handles them: the report texts, the
-// page refresh, the Error Response dialog and the response written back,
-// the by-reference arguments left alone, and events arriving while a modal
-// box is up.
+// The control's events as the console handles them, one table per handler:
+// the event and the operator's answer -> the exact transcript (the put that
+// re-arms data events, the reads, the page refresh, the Error Response
+// dialog, the report lines and what the handler leaves behind the
+// by-reference arguments); and events arriving while a modal box is up.
 #include "console_session.h"
 
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
-#include "platform/com/ui_thread.h"
-#include "platform/ui/application.h"
 #include "pages/tab_page_parsed_data.h"
 #include "pages/tab_page_track_data.h"
+#include "platform/com/ui_thread.h"
+#include "platform/ui/application.h"
 #include "res/dialogs_error.h"
 #include "res/main_dialog_res.h"
 
@@ -17,86 +18,100 @@ namespace {
 
 using com::Variant;
 using consoletest::ConsoleTest;
+using consoletest::DialogStep;
+using consoletest::Lines;
 using consoletest::Step;
+
+const std::string kRefresh = "refresh";
 
 TEST_F(ConsoleTest, DataEventShowsTheCardAtOnce)
 {
     Run([&](CMsrTestDlg& d) {
         script->SetString(msrdisp::Track1Data, "B4111111111111111^DOE/JOHN^3012");
         script->SetString(msrdisp::Surname, "DOE");
-        script->ClearCalls();
+        ClearTranscript();
         ASSERT_TRUE(script->Fire(msrdisp::DataEvent, {Variant::FromI4(0)}));
+        EXPECT_EQ(Transcript(), (Lines{"event DataEvent(0)", "put DataEventEnabled = TRUE", kRefresh,
+                                       "report OnMsrDataEvent:\tDataEvent is received."}));
         EXPECT_EQ(d.PageTrackData()->GetDlgItemText(1028), "B4111111111111111^DOE/JOHN^3012");
-        const auto calls = script->CallsExceptGets();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].dispid, msrdisp::DataEventEnabled);
-        EXPECT_TRUE(calls[0].args[0].boolean());
-        EXPECT_EQ(Report(), "T\tOnMsrDataEvent:\tDataEvent is received.\r\n");
+        EXPECT_EQ(d.PageParsedData()->GetDlgItemText(1013), "DOE");
     });
 }
 
-// One error event: the reporting type, the codes, the operator's answer in
-// the Error Response dialog, and what must follow.
+// The Error Response dialog as the operator sees it when it opens.
+const std::string kErrorDialog = "dialog \"Error Response\": [OK] \"There is some error. Please  select  from the "
+                                 "following to continue:\" ( )Retry ( )Clear (*)Continue Input";
+
+// One error event: the reporting type the control holds, the event's
+// arguments, the operator's answer and the handler's transcript.
 struct ErrorRow {
     const char* name;
     std::int32_t reportingType;
     std::int32_t rc;
     std::int32_t ext;
     std::int32_t locus;
-    int click;     // radio to click first, 0 none
-    bool escape;   // leave with Escape instead of OK
-    bool dialog;   // whether the dialog must appear
-    std::int32_t response;  // value behind pErrorResponse afterwards
-    std::string report;     // normalized
+    int click;    // radio to click first, 0 none
+    bool escape;  // leave with Escape instead of OK
+    Lines after;  // the transcript after the event line
 };
 
-TEST_F(ConsoleTest, ErrorEventReportsAndAnswers)
+// The card report: one line, written after the operator answered.
+Lines Card(const char* code, std::int32_t response)
 {
-    const std::string card0 = "T\tOnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS\r\n";
-    const std::string cardElse = "T\tOnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_ else\r\n";
-    auto track = [](const std::string& first, const std::string& locus, const std::string& response) {
-        return "T\tOnMsrErrorEvent:\t\r\n\t\tResultCode = " + first + "\r\nT\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = " +
-               locus + "\r\n\t\tErrorResponse = " + response + "\r\n";
-    };
+    return {"put DataEventEnabled = TRUE", "get ErrorReportingType", kRefresh, kErrorDialog,
+            std::string("report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = ") + code,
+            "end ErrorEvent: &" + std::to_string(response)};
+}
+
+// The per-track report: the codes before the dialog, the locus and the
+// response after it.
+Lines Track(const std::string& codes, std::int32_t locus, const char* responseName, std::int32_t response)
+{
+    return {"put DataEventEnabled = TRUE",
+            "get ErrorReportingType",
+            kRefresh,
+            "report OnMsrErrorEvent:\t\r\n\t\tResultCode = " + codes,
+            kErrorDialog,
+            "report OnMsrErrorEvent:\t\r\n\t\tErrorLocus = " + std::to_string(locus) + "\r\n\t\tErrorResponse = " +
+                responseName,
+            "end ErrorEvent: &" + std::to_string(response)};
+}
+
+TEST_F(ConsoleTest, ErrorEventTranscripts)
+{
+    using namespace res;
+    const Lines untouched = {"put DataEventEnabled = TRUE", "get ErrorReportingType", "end ErrorEvent: &99"};
     const ErrorRow rows[] = {
-        {"card, success, OK", MSR_ERT_CARD, 0, 0, 2, 0, false, true, OPOS_ER_CONTINUEINPUT, card0},
-        {"card, 114, retry", MSR_ERT_CARD, 114, 0x00CB00, 2, res::IDC_RESPONSE_RETRY, false, true, OPOS_ER_RETRY, cardElse},
-        {"card, 111, clear", MSR_ERT_CARD, 111, 0, 1, res::IDC_RESPONSE_CLEAR, false, true, OPOS_ER_CLEAR, cardElse},
-        {"card, escape", MSR_ERT_CARD, 111, 0, 1, 0, true, true, OPOS_ER_CONTINUEINPUT, cardElse},
-        {"track, success", MSR_ERT_TRACK, 0, 0, 2, 0, false, true, OPOS_ER_CONTINUEINPUT,
-         track("OPOS_SUCCESS", "2", "OPOS_ER_CONTINUEINPUT")},
-        {"track, parity on track 2, retry", MSR_ERT_TRACK, 114, 203 << 8, 2, res::IDC_RESPONSE_RETRY, false, true, OPOS_ER_RETRY,
-         track("\r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY\r\n\tTrac3 OPOS_SUCCESS\r\n\tTrac4 OPOS_SUCCESS", "2",
-               "OPOS_ER_RETRY")},
-        {"track, every byte kind", MSR_ERT_TRACK, 114, static_cast<std::int32_t>(0xFFCCCAC9u), 1,
-         res::IDC_RESPONSE_CLEAR, false, true, OPOS_ER_CLEAR,
-         track("\r\n\tTrac1 OPOS_EMSR_START\r\n\tTrac2 OPOS_EMSR_END\r\n\tTrac3 OPOS_EMSR_LRC\r\n\tTrac4 OPOS_E_FAILURE",
-               "1", "OPOS_ER_CLEAR")},
-        {"track, unnamed bytes", MSR_ERT_TRACK, 114, 0x01C8CD05, 3, 0, false, true, OPOS_ER_CONTINUEINPUT,
-         track("\r\n\tTrac1 OPOS_E_FAILURE\r\n\tTrac2 OPOS_E_FAILURE\r\n\tTrac3 OPOS_E_FAILURE\r\n\tTrac4 OPOS_E_FAILURE",
-               "3", "OPOS_ER_CONTINUEINPUT")},
-        {"track, 111 ignores ext", MSR_ERT_TRACK, 111, 203, -7, 0, true, true, OPOS_ER_CONTINUEINPUT,
-         track("OPOS_ ELSE", "-7", "OPOS_ER_CONTINUEINPUT")},
-        {"track, retry then escape", MSR_ERT_TRACK, 0, 0, 4, res::IDC_RESPONSE_RETRY, true, true, OPOS_ER_RETRY,
-         track("OPOS_SUCCESS", "4", "OPOS_ER_RETRY")},
-        {"card, clear then escape", MSR_ERT_CARD, 0, 0, 4, res::IDC_RESPONSE_CLEAR, true, true, OPOS_ER_CLEAR, card0},
-        {"reporting type 2 untouched", 2, 114, 203, 2, 0, false, false, 99, ""},
-        {"reporting type -1 untouched", -1, 0, 0, 2, 0, false, false, 99, ""},
+        {"card, success, OK", MSR_ERT_CARD, 0, 0, 2, 0, false, Card("OPOS_SUCCESS", 13)},
+        {"card, 114, retry", MSR_ERT_CARD, 114, 0x00CB00, 2, IDC_RESPONSE_RETRY, false, Card("OPOS_ else", 11)},
+        {"card, 111, clear", MSR_ERT_CARD, 111, 0, 1, IDC_RESPONSE_CLEAR, false, Card("OPOS_ else", 12)},
+        {"card, escape", MSR_ERT_CARD, 111, 0, 1, 0, true, Card("OPOS_ else", 13)},
+        {"card, clear then escape", MSR_ERT_CARD, 0, 0, 4, IDC_RESPONSE_CLEAR, true, Card("OPOS_SUCCESS", 12)},
+        {"track, success", MSR_ERT_TRACK, 0, 0, 2, 0, false, Track("OPOS_SUCCESS", 2, "OPOS_ER_CONTINUEINPUT", 13)},
+        {"track, parity on track 2, retry", MSR_ERT_TRACK, 114, 203 << 8, 2, IDC_RESPONSE_RETRY, false,
+         Track("\r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY\r\n\tTrac3 OPOS_SUCCESS\r\n\tTrac4 OPOS_SUCCESS", 2,
+               "OPOS_ER_RETRY", 11)},
+        {"track, every byte kind", MSR_ERT_TRACK, 114, static_cast<std::int32_t>(0xFFCCCAC9u), 1, IDC_RESPONSE_CLEAR,
+         false,
+         Track("\r\n\tTrac1 OPOS_EMSR_START\r\n\tTrac2 OPOS_EMSR_END\r\n\tTrac3 OPOS_EMSR_LRC\r\n\tTrac4 OPOS_E_FAILURE",
+               1, "OPOS_ER_CLEAR", 12)},
+        {"track, unnamed bytes", MSR_ERT_TRACK, 114, 0x01C8CD05, 3, 0, false,
+         Track("\r\n\tTrac1 OPOS_E_FAILURE\r\n\tTrac2 OPOS_E_FAILURE\r\n\tTrac3 OPOS_E_FAILURE\r\n\tTrac4 OPOS_E_FAILURE",
+               3, "OPOS_ER_CONTINUEINPUT", 13)},
+        {"track, 111 ignores ext", MSR_ERT_TRACK, 111, 203, -7, 0, true,
+         Track("OPOS_ ELSE", -7, "OPOS_ER_CONTINUEINPUT", 13)},
+        {"track, retry then escape", MSR_ERT_TRACK, 0, 0, 4, IDC_RESPONSE_RETRY, true,
+         Track("OPOS_SUCCESS", 4, "OPOS_ER_RETRY", 11)},
+        {"reporting type 2 untouched", 2, 114, 203, 2, 0, false, untouched},
+        {"reporting type -1 untouched", -1, 0, 0, 2, 0, false, untouched},
     };
     for (const ErrorRow& row : rows) {
         SCOPED_TRACE(row.name);
+        ResetControl();
         script->SetI4(msrdisp::ErrorReportingType, row.reportingType);
         std::vector<Step> answers;
-        std::string reportAtDialog;
-        if (row.dialog) {
-            answers.push_back(DialogStep(res::IDD_ERROR_RESPONSE, [&](ui::ModalView& v) {
-                EXPECT_EQ(v.Caption(), "Error Response");
-                ui::Dialog* box = v.AsDialog();
-                ASSERT_NE(box, nullptr);
-                // The selection shown at opening is what OK returns.
-                EXPECT_EQ(box->IsDlgButtonChecked(res::IDC_RESPONSE_CONTINUE), 1);
-                EXPECT_EQ(box->IsDlgButtonChecked(res::IDC_RESPONSE_RETRY), 0);
-                reportAtDialog = Report();
+        if (row.reportingType == MSR_ERT_CARD || row.reportingType == MSR_ERT_TRACK) {
+            answers.push_back(DialogStep(IDD_ERROR_RESPONSE, [&](ui::ModalView& v) {
                 if (row.click != 0) {
                     v.Click(row.click);
                 }
@@ -107,78 +122,70 @@ TEST_F(ConsoleTest, ErrorEventReportsAndAnswers)
                 }
             }));
         }
-        std::int32_t response = 99;
-        std::string report;
-        int refreshes = 0;
+        Lines transcript;
         Run(
-            [&](CMsrTestDlg& d) {
-                script->ClearCalls();
+            [&](CMsrTestDlg&) {
+                ClearTranscript();
+                std::int32_t response = 99;
                 ASSERT_TRUE(script->Fire(msrdisp::ErrorEvent, {Variant::FromI4(row.rc), Variant::FromI4(row.ext),
                                                                Variant::FromI4(row.locus), Variant::RefI4(&response)}));
-                report = Report();
-                refreshes = GetsOf(msrdisp::Track1Data);
-                const auto calls = script->CallsExceptGets();
-                ASSERT_FALSE(calls.empty());
-                EXPECT_EQ(calls[0].dispid, msrdisp::DataEventEnabled);
-                (void)d;
+                transcript = Transcript();
             },
             answers);
-        EXPECT_EQ(response, row.response);
-        EXPECT_EQ(report, row.report);
-        EXPECT_EQ(refreshes, row.dialog ? 1 : 0);
-        if (row.reportingType == MSR_ERT_TRACK) {
-            // The first line is written before the operator is asked.
-            EXPECT_EQ(reportAtDialog, row.report.substr(0, row.report.find("T\tOnMsrErrorEvent:\t", 1)));
-        } else if (row.dialog) {
-            EXPECT_EQ(reportAtDialog, "");
-        }
+        Lines want = {"event ErrorEvent(" + std::to_string(row.rc) + ", " + std::to_string(row.ext) + ", " +
+                      std::to_string(row.locus) + ", &99)"};
+        want.insert(want.end(), row.after.begin(), row.after.end());
+        EXPECT_EQ(transcript, want);
     }
 }
 
-TEST_F(ConsoleTest, StatusUpdateAndDirectIOEvents)
+TEST_F(ConsoleTest, StatusUpdateAndDirectIOTranscripts)
 {
     struct Row {
         std::int32_t data;
-        std::string report;
+        const char* name;  // null: no line
     };
     const Row rows[] = {
-        {2000, ""},
-        {2001, "T\tOnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = OPOS_SUE_POWER_ONLINE\r\n"},
-        {2002, "T\tOnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = OPOS_SUE_POWER_OFF\r\n"},
-        {2003, "T\tOnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = OPOS_SUE_POWER_OFFLINE\r\n"},
-        {2004, "T\tOnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = OPOS_SUE_POWER_OFF_OFFLINE\r\n"},
-        {2005, ""},
-        {-2001, ""},
+        {2000, nullptr},
+        {2001, "OPOS_SUE_POWER_ONLINE"},
+        {2002, "OPOS_SUE_POWER_OFF"},
+        {2003, "OPOS_SUE_POWER_OFFLINE"},
+        {2004, "OPOS_SUE_POWER_OFF_OFFLINE"},
+        {2005, nullptr},
+        {-2001, nullptr},
     };
-    Run([&](CMsrTestDlg& d) {
+    Run([&](CMsrTestDlg&) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.data);
-            d.OnClearReport();
-            script->ClearCalls();
+            ClearTranscript();
             ASSERT_TRUE(script->Fire(msrdisp::StatusUpdateEvent, {Variant::FromI4(row.data)}));
-            EXPECT_EQ(Report(), row.report);
-            EXPECT_EQ(GetsOf(msrdisp::Track1Data), 1) << "pages are refreshed in any case";
-            EXPECT_TRUE(script->CallsExceptGets().empty());
+            Lines want = {"event StatusUpdateEvent(" + std::to_string(row.data) + ")", kRefresh};
+            if (row.name != nullptr) {
+                want.push_back(std::string("report OnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = ") +
+                               row.name);
+            }
+            EXPECT_EQ(Transcript(), want);
         }
 
         // DirectIOEvent: the values behind the references stay as they were.
-        d.OnClearReport();
+        ClearTranscript();
         std::int32_t data = 4711;
         com::OleString text = com::OleFromNarrow("keep me");
         ASSERT_TRUE(script->Fire(msrdisp::DirectIOEvent,
                                  {Variant::FromI4(-3), Variant::RefI4(&data), Variant::RefBstr(&text)}));
-        EXPECT_EQ(data, 4711);
-        EXPECT_EQ(com::NarrowFromOle(text), "keep me");
-        EXPECT_EQ(Report(), "T\tOnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = -3\r\n");
+        EXPECT_EQ(Transcript(), (Lines{"event DirectIOEvent(-3, &4711, &\"keep me\")", kRefresh,
+                                       "report OnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = -3",
+                                       "end DirectIOEvent: &4711, &\"keep me\""}));
 
         // Unknown DISPIDs and short argument lists do no harm.
-        d.OnClearReport();
-        script->ClearCalls();
+        ClearTranscript();
         ASSERT_TRUE(script->Fire(4, {Variant::FromI4(1)}));
         ASSERT_TRUE(script->Fire(99, {}));
-        EXPECT_TRUE(script->Calls().empty());
-        ASSERT_TRUE(script->Fire(msrdisp::ErrorEvent, {}));  // reporting type 0 -> dialog, answered below
-        EXPECT_EQ(Report(), "T\tOnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS\r\n");
+        ASSERT_TRUE(script->Fire(msrdisp::ErrorEvent, {}));  // reporting type 0: the dialog, answered below
+        EXPECT_EQ(Transcript(),
+                  (Lines{"event #4(1)", "event #99()", "event ErrorEvent()", "put DataEventEnabled = TRUE",
+                         "get ErrorReportingType", kRefresh, kErrorDialog,
+                         "report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS"}));
     },
         {DialogStep(res::IDD_ERROR_RESPONSE, [](ui::ModalView& v) { v.Click(ui::IDOK); })});
 }
@@ -186,36 +193,38 @@ TEST_F(ConsoleTest, StatusUpdateAndDirectIOEvents)
 TEST_F(ConsoleTest, TempButtonFiresTwoHandlers)
 {
     Run([&](CMsrTestDlg& d) {
-        script->ClearCalls();
+        ClearTranscript();
         d.SendCommand(res::IDC_TEMP);
-        EXPECT_EQ(Report(),
-                  "T\tOnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = OPOS_SUE_POWER_OFF_OFFLINE\r\n"
-                  "T\tOnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = 100\r\n");
-        EXPECT_EQ(GetsOf(msrdisp::Track1Data), 2);
+        EXPECT_EQ(Transcript(),
+                  (Lines{kRefresh,
+                         "report OnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = "
+                         "OPOS_SUE_POWER_OFF_OFFLINE",
+                         kRefresh, "report OnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = 100"}));
     });
 }
 
 // An event that arrives while a command waits in its message box is handled
-// at once; its line falls between the command's lines.
+// at once; its lines fall between the command's.
 TEST_F(ConsoleTest, EventDuringMessageBoxIsHandledInBetween)
 {
     Run(
         [&](CMsrTestDlg& d) {
-            script->SetMethodResult(msrdisp::ClaimDevice, OPOS_E_ILLEGAL);
-            d.m_bOpened = 1;
+            script->SetMethodResultCode(msrdisp::Open, 0);
+            ui::act::Click(d, res::IDC_OPEN);
+            script->SetMethodResultCode(msrdisp::ClaimDevice, OPOS_E_ILLEGAL);
+            ClearTranscript();
             ui::act::Click(d, res::IDC_CLAIM);
-            EXPECT_EQ(Report(),
-                      "T\tOnMsrDataEvent:\tDataEvent is received.\r\n"
-                      "T\tClaim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL\r\n");
-            d.m_bOpened = 0;
+            EXPECT_EQ(Transcript(), (Lines{"call ClaimDevice(1000)", "get ResultCode", kRefresh,
+                                           "box: Fails to get the exclusive right for the device.",
+                                           "event DataEvent(0)", "put DataEventEnabled = TRUE", kRefresh,
+                                           "report OnMsrDataEvent:\tDataEvent is received.",
+                                           "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL"}));
         },
         {[&](ui::ModalView& box) {
-            EXPECT_EQ(box.Text(), "Fails to get the exclusive right for the device.");
             // The control posts its event to the user-interface thread; the
             // box's own loop delivers it.
             com::PostToUiThread([this] { script->Fire(msrdisp::DataEvent, {Variant::FromI4(0)}); });
             ui::PumpEvents(20);
-            EXPECT_EQ(Report(), "T\tOnMsrDataEvent:\tDataEvent is received.\r\n");
             box.ClickButton("OK");
         }});
 }

@@ -169,6 +169,22 @@ TEST_F(ConsoleTest, SaveWritesTheReportBytes)
     }
 }
 
+// The save dialog offers the name "Strivo" as a text file: one filter,
+// "Text file(*.txt)" with the pattern "*.txt", and the extension "txt" for a
+// name typed without one.
+TEST_F(ConsoleTest, SaveDialogOffersStrivoAsATextFile)
+{
+    Run(
+        [&](CMsrTestDlg& d) {
+            d.WriteReport("Open", "Succeeded!");
+            ClearTranscript();
+            ui::act::Click(d, res::IDC_SAVE_REPORT);
+            EXPECT_EQ(Transcript(), (consoletest::Lines{"file dialog: name \"Strivo\", extension \"txt\", filter "
+                                                        "\"Text file(*.txt)|*.txt\""}));
+        },
+        {[](ui::ModalView& v) { v.Click(ui::IDCANCEL); }});
+}
+
 TEST_F(ConsoleTest, SaveCancelledOrOverwriteDeclinedWritesNothing)
 {
     TempDir dir;

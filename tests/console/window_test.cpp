@@ -11,6 +11,11 @@
 #include "platform/ui/application.h"
 #include "res/main_dialog_res.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 namespace {
 
 using consoletest::ConsoleTest;
+using consoletest::Lines;
 using consoletest::Step;
 
 bool Overlaps(const ui::Rect& a, const ui::Rect& b)
@@ -45,9 +51,15 @@ TEST_F(ConsoleTest, StartsWithControlTabFocusOnClearReportAndDescriptionFilled)
     script->SetString(msrdisp::DeviceControlDescription, "Stand-in MSR control");
     script->SetI4(msrdisp::DeviceControlVersion, 1012003);
     script->SetI4(msrdisp::State, OPOS_S_CLOSED);
+    script->SetString(msrdisp::DeviceServiceDescription, "never shown before a refresh");
     script->SetString(msrdisp::Track1Data, "never shown before a refresh");
 
     Run([&](CMsrTestDlg& d) {
+        // Only the control's description and version and the state are read
+        // at start; nothing is written to the control or the report.
+        EXPECT_EQ(Transcript(), (Lines{"get DeviceControlDescription", "get DeviceControlVersion", "get State"}));
+        EXPECT_TRUE(script->Advised());
+
         EXPECT_EQ(d.Caption(), "Quellor USB Mini MSR OPOS Test  Program 2.51");
         ASSERT_EQ(d.GetTabCount(res::IDC_PROPERTY_TAB), 5);
         const char* const tabs[] = {"Description", "Control", "Track Control", "Track Data", "Parsed Data"};
@@ -68,13 +80,11 @@ TEST_F(ConsoleTest, StartsWithControlTabFocusOnClearReportAndDescriptionFilled)
         EXPECT_EQ(d.FocusedId(), res::IDC_CLEAR_REPORT);
         EXPECT_EQ(d.GetDlgItemText(res::IDC_REPORT), "");
 
-        // Only the control's description and the state are filled at start.
         EXPECT_EQ(d.PageDescription()->GetDlgItemText(1038), "Stand-in MSR control");
+        EXPECT_EQ(d.PageDescription()->GetDlgItemText(1010), "1012003");
+        EXPECT_EQ(d.PageDescription()->GetDlgItemText(1011), "");
         EXPECT_EQ(d.PageControl()->GetDlgItemText(1033), "CLOSED");
         EXPECT_EQ(d.PageTrackData()->GetDlgItemText(1028), "");
-        EXPECT_TRUE(script->CallsExceptGets().empty());
-        EXPECT_EQ(GetsOf(msrdisp::Track1Data), 0);
-        EXPECT_TRUE(script->Advised());
     });
 }
 
@@ -121,6 +131,34 @@ TEST_F(ConsoleTest, TemplateStatesAndLayout)
         EXPECT_TRUE(d.IsItemVisible(res::IDC_MSR));
         ASSERT_NE(d.Item(res::IDC_REPORT), nullptr);
         EXPECT_EQ(d.Item(res::IDC_REPORT)->accessibleName().toStdString(), "Test Report");
+
+        // The report box: multi-line, read-only, a vertical scroll bar, scrolls
+        // itself vertically, sunken border. The operator's typing changes
+        // nothing in it.
+        const auto report = std::find_if(d.Template().controls.begin(), d.Template().controls.end(),
+                                         [](const ui::ControlTemplate& c) { return c.id == res::IDC_REPORT; });
+        ASSERT_NE(report, d.Template().controls.end());
+        EXPECT_EQ(report->kind, ui::ControlKind::Edit);
+        for (const ui::ControlStyle style : {ui::CS_MultiLine, ui::CS_ReadOnly, ui::CS_VScroll, ui::CS_AutoVScroll,
+                                             ui::CS_Sunken, ui::CS_Border}) {
+            EXPECT_NE(report->style & style, 0u) << "report box style " << style;
+        }
+        auto* edit = qobject_cast<QPlainTextEdit*>(d.Item(res::IDC_REPORT));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        d.WriteReport("Open", "Succeeded!");
+        const std::string before = d.GetDlgItemText(res::IDC_REPORT);
+        edit->setFocus();
+        // Keys as a person types them: a letter, Backspace, Delete.
+        for (const auto& [key, text] : {std::pair{int(Qt::Key_X), QStringLiteral("x")},
+                                        std::pair{int(Qt::Key_Backspace), QString()},
+                                        std::pair{int(Qt::Key_Delete), QString()}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(edit, &release);
+        }
+        EXPECT_EQ(d.GetDlgItemText(res::IDC_REPORT), before);
 
         // No two controls overlap (hidden ones included) and none is clipped.
         const ui::Rect client{0, 0, d.ClientWidth(), d.ClientHeight()};
@@ -190,7 +228,8 @@ TEST_F(ConsoleTest, ExitEscapeAndCloseBoxEndTheRun)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        script->SetMethodResult(msrdisp::Close, row.closeRc);
+        script->SetMethodResultCode(msrdisp::Open, 0);
+        script->SetMethodReturns(msrdisp::Close, row.closeRc);
         script->ClearCalls();
         std::vector<Step> answers;
         if (row.closeRc != 0) {
@@ -269,71 +308,103 @@ TEST_F(ConsoleTest, ControlCreationFailureEndsWithoutWindow)
     EXPECT_EQ(window.Page(0), nullptr) << "initialisation must not have run";
 }
 
-// One RefreshAllPages reads the status pages' properties in page order and
-// then the data pages' fields; TracksToRead is never among them.
+// One RefreshAllPages reads every page's properties in page order (the
+// Description, Control and Track Control pages, then the Track Data and
+// Parsed Data pages), each page in its own field order; TracksToRead is not
+// among them.
 TEST_F(ConsoleTest, RefreshReadsPagesInOrder)
 {
     Run([&](CMsrTestDlg& d) {
-        script->ClearCalls();
+        ClearTranscript();
         d.RefreshAllPages();
-        std::vector<std::int32_t> gets;
-        for (const auto& c : script->Calls()) {
-            EXPECT_EQ(c.kind, com::InvokeKind::PropertyGet);
-            gets.push_back(c.dispid);
-        }
-        using namespace msrdisp;
-        const std::vector<std::int32_t> status = {
-            DeviceControlDescription, DeviceControlVersion, DeviceServiceDescription, DeviceServiceVersion,
-            PhysicalDeviceDescription, PhysicalDeviceName, Claimed, AutoDisable, DeviceEnabled,
-            FreezeEvents, DataEventEnabled, CapPowerReporting, PowerNotify, PowerState, State, DataCount,
-            CheckHealthText, CapISO, CapJISOne, CapJISTwo, CapTransmitSentinels, DecodeData,
-            ParseDecodeData, TransmitSentinels, ErrorReportingType, BinaryConversion,
-        };
-        std::vector<std::int32_t> data = {
-            Track1Data, Track1DiscretionaryData, Track2Data, Track2DiscretionaryData, Track3Data, Track4Data,
-            AccountNumber, ExpirationDate, FirstName, MiddleInitial, ServiceCode, Suffix, Surname, Title,
-        };
-        ASSERT_EQ(gets.size(), 40u);
-        EXPECT_EQ(std::vector<std::int32_t>(gets.begin(), gets.begin() + 26), status);
-        std::vector<std::int32_t> tail(gets.begin() + 26, gets.end());
-        std::sort(tail.begin(), tail.end());
-        std::sort(data.begin(), data.end());
-        EXPECT_EQ(tail, data);
+        const Lines& reads = consoletest::RefreshReads();
+        EXPECT_EQ(script->transcript().Lines(), reads);
+        EXPECT_EQ(reads.size(), 40u);
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), "get TracksToRead"), 0);
+        EXPECT_EQ(Transcript(), (Lines{"refresh"}));
     });
 }
 
-// Timer 10 runs exactly from a successful Open to a successful Close, and a
-// tick refreshes only while the device is open.
-TEST_F(ConsoleTest, RefreshTimerRunsWhileOpen)
+// Timer 10 runs with a period of 1000 ms from a successful Open to a
+// successful Close. Each tick refreshes all pages while the device is open,
+// also while a command waits in one of the console's message boxes; a tick
+// while closed refreshes nothing.
+TEST_F(ConsoleTest, RefreshTimerTicksWhileOpenAlsoUnderAMessageBox)
 {
+    const std::string tick = "tick " + std::to_string(CMsrTestDlg::kRefreshTimerId);
+    const Lines closeHead = {"report Close:\t...", "put DeviceEnabled = FALSE",
+                             "report Close:\tSet DeviceEnabled to FALSE;", "report Close:\tRelease..."};
+    Lines underBox;
+    Lines rest;
     Run(
         [&](CMsrTestDlg& d) {
-            EXPECT_FALSE(d.HasTimer(CMsrTestDlg::kRefreshTimerId));
-            script->ClearCalls();
-            d.OnRefreshTimer(CMsrTestDlg::kRefreshTimerId);
-            EXPECT_TRUE(script->Calls().empty()) << "a tick while closed refreshes nothing";
+            ClearTranscript();
+            d.OnTimer(CMsrTestDlg::kRefreshTimerId);
+            EXPECT_EQ(Transcript(Ticks::Keep), (Lines{tick})) << "a tick while closed refreshes nothing";
 
-            script->SetMethodResult(msrdisp::Open, OPOS_E_NOSERVICE);
-            d.OnOpenDevice();
-            EXPECT_FALSE(d.HasTimer(CMsrTestDlg::kRefreshTimerId));
+            ClearTranscript();
+            script->SetMethodResultCode(msrdisp::Open, OPOS_E_NOSERVICE);
+            ui::act::Click(d, res::IDC_OPEN);
+            script->SetMethodResultCode(msrdisp::Open, 0);
+            ui::act::Click(d, res::IDC_OPEN);
+            rest = Transcript();
 
-            script->SetMethodResult(msrdisp::Open, 0);
-            d.OnOpenDevice();
-            EXPECT_TRUE(d.HasTimer(CMsrTestDlg::kRefreshTimerId));
-            script->ClearCalls();
-            ui::PumpEvents(1300);
-            EXPECT_GE(GetsOf(msrdisp::Track1Data), 1) << "the timer refreshes the pages";
+            script->SetMethodResultCode(msrdisp::ClaimDevice, OPOS_E_ILLEGAL);
+            ClearTranscript();
+            ui::act::Click(d, res::IDC_CLAIM);
+            underBox = Transcript(Ticks::Keep);
 
-            script->SetMethodResult(msrdisp::Close, OPOS_E_FAILURE);
-            d.OnCloseDevice();
-            EXPECT_TRUE(d.HasTimer(CMsrTestDlg::kRefreshTimerId)) << "a failed close keeps the timer";
-
-            script->SetMethodResult(msrdisp::Close, 0);
-            d.OnCloseDevice();
-            EXPECT_FALSE(d.HasTimer(CMsrTestDlg::kRefreshTimerId));
+            ClearTranscript();
+            script->SetMethodReturns(msrdisp::Close, OPOS_E_FAILURE);
+            ui::act::Click(d, res::IDC_CLOSE);
+            script->SetMethodReturns(msrdisp::Close, 0);
+            ui::act::Click(d, res::IDC_CLOSE);
+            const Lines closing = Transcript();
+            rest.insert(rest.end(), closing.begin(), closing.end());
         },
-        {Box("This device has not been registered, or cannot use."),
-         Box("Could not close the device. Some error occurs!")});
+        {testsupport::ClickOk(),
+         [&](ui::ModalView& box) {
+             // Wait, boundedly, for the timer to tick under the box.
+             auto ticked = [&] {
+                 const Lines& lines = script->transcript().Lines();
+                 return std::find(lines.begin(), lines.end(), tick) != lines.end();
+             };
+             for (int waited = 0; waited < 5000 && !ticked(); waited += 20) {
+                 ui::PumpEvents(20);
+             }
+             box.ClickButton("OK");
+         },
+         testsupport::ClickOk()});
+
+    EXPECT_EQ(underBox, (Lines{"call ClaimDevice(1000)", "get ResultCode", "refresh",
+                               "box: Fails to get the exclusive right for the device.", tick, "refresh",
+                               "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL"}));
+    Lines want = {"call Open(\"QuellorUSBMiniMSR\")",
+                  "get ResultCode",
+                  "box: This device has not been registered, or cannot use.",
+                  "report Open:\tFailed!",
+                  "report Open:\tOPOS_E_NOSERVICE",
+                  "call Open(\"QuellorUSBMiniMSR\")",
+                  "get ResultCode",
+                  "timer 10 start 1000ms",
+                  "get TracksToRead",
+                  "put TracksToRead = 0",
+                  "get ResultCode",
+                  "refresh",
+                  "report SetTracksToRead:\tSucceeded!",
+                  "put DataEventEnabled = TRUE",
+                  "report Open:\tSucceeded!"};
+    want.insert(want.end(), closeHead.begin(), closeHead.end());
+    for (const char* line : {"call Close()", "box: Could not close the device. Some error occurs!", "refresh",
+                             "report Close:\tFailed!"}) {
+        want.push_back(line);
+    }
+    want.insert(want.end(), closeHead.begin(), closeHead.end());
+    for (const char* line : {"call Close()", "timer 10 stop", "get State", "get DataEventEnabled",
+                             "report Close:\tSucceeded!"}) {
+        want.push_back(line);
+    }
+    EXPECT_EQ(rest, want);
 }
 
 TEST_F(ConsoleTest, HiddenDeviceNameListAndThreadButton)
@@ -359,17 +430,39 @@ TEST_F(ConsoleTest, HiddenDeviceNameListAndThreadButton)
     });
 }
 
-TEST_F(ConsoleTest, MinimisedWindowPaintsWithoutTouchingTheControl)
+// While minimised, the window paints the application icon centred in its
+// client area, and nothing of its own otherwise; painting reads nothing
+// from the control.
+TEST_F(ConsoleTest, MinimisedWindowShowsTheIconCentred)
 {
     Run([&](CMsrTestDlg& d) {
-        script->ClearCalls();
-        d.Widget()->showMinimized();
+        QWidget* w = d.Widget();
+        ASSERT_NE(w, nullptr);
+        // The window's own painting, without its controls and pages.
+        auto paint = [w] {
+            QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            return image;
+        };
+        ClearTranscript();
+        const QImage normal = paint();
+        w->showMinimized();
         ui::PumpEvents(50);
-        d.OnPaint();
-        d.Widget()->showNormal();
+        ASSERT_TRUE(d.IsIconic());
+        const QImage minimised = paint();
+        w->showNormal();
         ui::PumpEvents(50);
-        EXPECT_TRUE(script->Calls().empty());
-        EXPECT_FALSE(d.m_hIcon.isNull()) << "the application icon is loaded";
+        EXPECT_TRUE(Transcript().empty());
+
+        ASSERT_FALSE(d.m_hIcon.isNull()) << "the application icon is loaded";
+        const int size = ui::Dialog::SystemIconSize();
+        QImage expected = normal.copy();
+        QPainter painter(&expected);
+        d.m_hIcon.paint(&painter, QRect((w->width() - size + 1) / 2, (w->height() - size + 1) / 2, size, size));
+        painter.end();
+        EXPECT_NE(minimised, normal) << "nothing drawn while minimised";
+        EXPECT_TRUE(minimised == expected) << "the icon is not where it belongs";
     });
 }
 

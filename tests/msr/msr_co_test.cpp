@@ -209,7 +209,7 @@ TEST_F(MsrCoTest, EveryMemberIsOneDispatchCall)
         case ResultType::Bool: script_->SetBool(row.dispid, 1); want = true; break;
         case ResultType::I4:
             if (row.kind == InvokeKind::Method) {
-                script_->SetMethodResult(row.dispid, 100 + row.dispid);
+                script_->SetMethodReturns(row.dispid, 100 + row.dispid);
                 want = std::int32_t{100 + row.dispid};
             } else {
                 script_->SetI4(row.dispid, -70000 - row.dispid);
@@ -290,16 +290,17 @@ TEST_F(MsrCoTest, PutsPassTheirValueUnchanged)
 }
 
 // The wrapper adds nothing: a method's nonzero result comes back as it is,
-// and ResultCode after a put reads whatever the control says.
+// apart from what ResultCode reads afterwards, and ResultCode after a put
+// reads whatever the control says.
 TEST_F(MsrCoTest, ResultsComeBackUnchecked)
 {
-    script_->SetMethodResult(37, 104);
+    script_->SetMethodAnswer(37, 104, 105);
     EXPECT_EQ(msr_.Open("QuellorUSBMiniMSR"), 104);
-    EXPECT_EQ(msr_.GetResultCode(), 104);
+    EXPECT_EQ(msr_.GetResultCode(), 105);
     script_->SetPutResult(17, 101);
     msr_.SetDeviceEnabled(true);
     EXPECT_EQ(msr_.GetResultCode(), 101);
-    script_->SetMethodResult(38, -5);
+    script_->SetMethodReturns(38, -5);
     EXPECT_EQ(msr_.ReleaseDevice(), -5);
     EXPECT_EQ(script_->CallsExceptGets().size(), 3u);
 }

@@ -1,6 +1,7 @@
-// The stand-in control that the console's tests drive: ResultCode after
-// methods and puts, stored puts, the hook, events into the advised sink,
-// sharing of one script by every created object, and its lifetime rules.
+// The stand-in control that the console's tests drive: a method's return
+// value and ResultCode as separate answers, ResultCode after puts, stored
+// puts, the hook, the transcript, events into the advised sink, sharing of
+// one script by every created object, and its lifetime rules.
 #include "support/stand_in_msr.h"
 
 #include "strivo/msr/msr_dispids.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,14 +65,46 @@ TEST_F(StandInTest, UnscriptedGetsAnswerInTheirPropertyType)
     EXPECT_EQ(Get(*control_, msrdisp::ResultCode).i4(), 0);
 }
 
+// A method's return value and the ResultCode read after it differ unless
+// the test scripts both: a caller that reads the wrong one sees another
+// outcome.
+TEST_F(StandInTest, MethodReturnAndResultCodeAreSeparateAnswers)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> script;
+        std::int32_t returned;
+        std::int32_t resultCode;
+    };
+    const Row rows[] = {
+        {"unscripted", [] {}, 0, 111},
+        {"return value 0", [&] { script_->SetMethodReturns(msrdisp::ClearInput, 0); }, 0, 111},
+        {"return value 103", [&] { script_->SetMethodReturns(msrdisp::ClearInput, 103); }, 103, 0},
+        {"ResultCode 0", [&] { script_->SetMethodResultCode(msrdisp::ClearInput, 0); }, 111, 0},
+        {"ResultCode 104", [&] { script_->SetMethodResultCode(msrdisp::ClearInput, 104); }, 0, 104},
+        {"both", [&] { script_->SetMethodAnswer(msrdisp::ClearInput, 106, 106); }, 106, 106},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::UnregisterStandInMsr();
+        script_ = testsupport::RegisterStandInMsr();
+        control_ = com::ClassTable::Instance().Create(testsupport::kMsrClsid);
+        row.script();
+        Variant rc;
+        ASSERT_EQ(control_->Invoke(msrdisp::ClearInput, InvokeKind::Method, {}, &rc), com::S_OK);
+        EXPECT_EQ(rc.i4(), row.returned);
+        EXPECT_EQ(Get(*control_, msrdisp::ResultCode).i4(), row.resultCode);
+    }
+}
+
 TEST_F(StandInTest, ResultCodeFollowsTheLastMethodOrPut)
 {
-    script_->SetMethodResult(msrdisp::ClaimDevice, 107);
+    script_->SetMethodAnswer(msrdisp::ClaimDevice, 106, 107);
     script_->SetPutResult(msrdisp::DeviceEnabled, 101);
     Variant rc;
     const Variant timeout = Variant::FromI4(1000);
     ASSERT_EQ(control_->Invoke(msrdisp::ClaimDevice, InvokeKind::Method, {&timeout, 1}, &rc), com::S_OK);
-    EXPECT_EQ(rc.i4(), 107);
+    EXPECT_EQ(rc.i4(), 106);
     EXPECT_EQ(Get(*control_, msrdisp::ResultCode).i4(), 107);
 
     const Variant on = Variant::FromBool(true);
@@ -106,6 +141,46 @@ TEST_F(StandInTest, HookRunsAfterRecordingAndBeforeAnswering)
     });
     EXPECT_EQ(Get(*control_, msrdisp::State).i4(), 3);
     EXPECT_EQ(recordedWhenHooked, 1u);
+}
+
+// Every call and event is one transcript line; the watcher runs before each
+// line, and what it adds comes first.
+TEST_F(StandInTest, TranscriptRecordsCallsAndEventsInOrder)
+{
+    RecordingSink sink;
+    control_->Advise(&sink);
+    int watched = 0;
+    script_->transcript().SetWatcher([&] {
+        if (++watched == 2) {
+            script_->transcript().Add("noticed");
+        }
+    });
+    Get(*control_, msrdisp::State);
+    const Variant off = Variant::FromBool(false);
+    control_->Invoke(msrdisp::DeviceEnabled, InvokeKind::PropertyPut, {&off, 1}, nullptr);
+    const Variant args[] = {Variant::FromNarrow("QuellorUSBMiniMSR"), Variant::FromI4(-3)};
+    control_->Invoke(msrdisp::Open, InvokeKind::Method, args, nullptr);
+    control_->Invoke(99, InvokeKind::Method, {}, nullptr);
+    std::int32_t response = 11;
+    com::OleString text = com::OleFromNarrow("keep");
+    script_->Fire(msrdisp::ErrorEvent,
+                  {Variant::FromI4(114), Variant::FromI4(0), Variant::FromI4(2), Variant::RefI4(&response)});
+    script_->Fire(msrdisp::DirectIOEvent, {Variant::FromI4(7), Variant::RefI4(nullptr), Variant::RefBstr(&text)});
+    script_->Fire(msrdisp::DataEvent, {Variant::FromI4(0)});
+    EXPECT_EQ(script_->transcript().Lines(), (std::vector<std::string>{
+                                                 "get State",
+                                                 "noticed",
+                                                 "put DeviceEnabled = FALSE",
+                                                 "call Open(\"QuellorUSBMiniMSR\", -3)",
+                                                 "call #99()",
+                                                 "event ErrorEvent(114, 0, 2, &11)",
+                                                 "end ErrorEvent: &12",
+                                                 "event DirectIOEvent(7, &null, &\"keep\")",
+                                                 "end DirectIOEvent: &null, &\"keep\"",
+                                                 "event DataEvent(0)",
+                                             }));
+    script_->transcript().Clear();
+    EXPECT_TRUE(script_->transcript().Lines().empty());
 }
 
 TEST_F(StandInTest, FireReachesTheAdvisedSinkWithByReferenceArguments)

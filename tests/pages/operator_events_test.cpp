@@ -295,7 +295,10 @@ TEST(PageOperator, OpenSetsUpTracksToReadBeforeItsOwnLine)
             run.dlg.m_bOpened = 0;
             run.dlg.KillTimer(CMsrTestDlg::kRefreshTimerId);
         },
-        [](testsupport::StandInScript& msr) { msr.SetI4(msrdisp::TracksToRead, 7); });
+        [](testsupport::StandInScript& msr) {
+            msr.SetI4(msrdisp::TracksToRead, 7);
+            msr.SetMethodResultCode(msrdisp::Open, 0);
+        });
 }
 
 TEST(PageOperator, TrackIndexTablesAreInverse)

@@ -1,10 +1,13 @@
 // The scriptable stand-in for the OPOS MSR control: a dispatch object whose
 // answers come from a script shared by every instance created while it is
-// registered, and which records each call it receives.
+// registered, and which records each call it receives, also in the
+// transcript.
 #include "support/stand_in_msr.h"
 
 #include "strivo/msr/msr_dispids.h"
 #include "platform/com/class_table.h"
+
+#include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,11 +18,16 @@ struct StandInScript::State {
     // Current property values by DISPID; ResultCode (22) is among them and is
     // overwritten by every method call and put.
     std::map<std::int32_t, com::Variant> values;
-    std::map<std::int32_t, std::int32_t> methodResults;
+    struct MethodAnswer {
+        std::int32_t returned = 0;
+        std::int32_t resultCode = 0;
+    };
+    std::map<std::int32_t, MethodAnswer> methodAnswers;
     std::map<std::int32_t, std::int32_t> putResults;
     bool putStoresValue = true;
     std::function<void(const RecordedCall&)> hook;
     std::vector<RecordedCall> calls;
+    Transcript transcript;
     // The connected sink and the object that connected it; the sink goes
     // away with that object.
     com::IEventSink* sink = nullptr;
@@ -27,6 +35,94 @@ struct StandInScript::State {
 };
 
 namespace {
+
+struct NamedDispid {
+    std::int32_t dispid;
+    const char* name;
+};
+
+// Properties and methods; the events (1..5) share no number with them.
+constexpr NamedDispid kDispidNames[] = {
+    {msrdisp::AutoDisable, "AutoDisable"},
+    {msrdisp::BinaryConversion, "BinaryConversion"},
+    {msrdisp::CapPowerReporting, "CapPowerReporting"},
+    {msrdisp::CheckHealthText, "CheckHealthText"},
+    {msrdisp::Claimed, "Claimed"},
+    {msrdisp::DataCount, "DataCount"},
+    {msrdisp::DataEventEnabled, "DataEventEnabled"},
+    {msrdisp::DeviceEnabled, "DeviceEnabled"},
+    {msrdisp::FreezeEvents, "FreezeEvents"},
+    {msrdisp::PowerNotify, "PowerNotify"},
+    {msrdisp::PowerState, "PowerState"},
+    {msrdisp::ResultCode, "ResultCode"},
+    {msrdisp::ResultCodeExtended, "ResultCodeExtended"},
+    {msrdisp::State, "State"},
+    {msrdisp::DeviceControlDescription, "DeviceControlDescription"},
+    {msrdisp::DeviceControlVersion, "DeviceControlVersion"},
+    {msrdisp::DeviceServiceDescription, "DeviceServiceDescription"},
+    {msrdisp::DeviceServiceVersion, "DeviceServiceVersion"},
+    {msrdisp::PhysicalDeviceDescription, "PhysicalDeviceDescription"},
+    {msrdisp::PhysicalDeviceName, "PhysicalDeviceName"},
+    {msrdisp::AccountNumber, "AccountNumber"},
+    {msrdisp::CapISO, "CapISO"},
+    {msrdisp::CapJISOne, "CapJISOne"},
+    {msrdisp::CapJISTwo, "CapJISTwo"},
+    {msrdisp::DecodeData, "DecodeData"},
+    {msrdisp::ErrorReportingType, "ErrorReportingType"},
+    {msrdisp::ExpirationDate, "ExpirationDate"},
+    {msrdisp::FirstName, "FirstName"},
+    {msrdisp::MiddleInitial, "MiddleInitial"},
+    {msrdisp::ParseDecodeData, "ParseDecodeData"},
+    {msrdisp::ServiceCode, "ServiceCode"},
+    {msrdisp::Suffix, "Suffix"},
+    {msrdisp::Surname, "Surname"},
+    {msrdisp::Title, "Title"},
+    {msrdisp::Track1Data, "Track1Data"},
+    {msrdisp::Track1DiscretionaryData, "Track1DiscretionaryData"},
+    {msrdisp::Track2Data, "Track2Data"},
+    {msrdisp::Track2DiscretionaryData, "Track2DiscretionaryData"},
+    {msrdisp::Track3Data, "Track3Data"},
+    {msrdisp::TracksToRead, "TracksToRead"},
+    {msrdisp::CapTransmitSentinels, "CapTransmitSentinels"},
+    {msrdisp::Track4Data, "Track4Data"},
+    {msrdisp::TransmitSentinels, "TransmitSentinels"},
+    {msrdisp::CheckHealth, "CheckHealth"},
+    {msrdisp::ClaimDevice, "ClaimDevice"},
+    {msrdisp::ClearInput, "ClearInput"},
+    {msrdisp::DirectIO, "DirectIO"},
+    {msrdisp::Close, "Close"},
+    {msrdisp::Open, "Open"},
+    {msrdisp::ReleaseDevice, "ReleaseDevice"},
+    {msrdisp::DataEvent, "DataEvent"},
+    {msrdisp::DirectIOEvent, "DirectIOEvent"},
+    {msrdisp::ErrorEvent, "ErrorEvent"},
+    {msrdisp::StatusUpdateEvent, "StatusUpdateEvent"},
+};
+
+std::string ArgumentList(const std::vector<com::Variant>& args)
+{
+    std::string out = "(";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        out += Describe(args[i]);
+    }
+    return out + ")";
+}
+
+// One call as a transcript line.
+std::string CallLine(const RecordedCall& call)
+{
+    const std::string name = DispidName(call.dispid);
+    switch (call.kind) {
+    case com::InvokeKind::PropertyGet:
+        return "get " + name;
+    case com::InvokeKind::PropertyPut:
+        return "put " + name + " = " + (call.args.size() == 1 ? Describe(call.args[0]) : ArgumentList(call.args));
+    case com::InvokeKind::Method:
+        return "call " + name + ArgumentList(call.args);
+    }
+    return "? " + name;
+}
 
 bool IsBoolProperty(std::int32_t dispid)
 {
@@ -83,6 +179,7 @@ public:
         call.kind = kind;
         call.args.assign(args.begin(), args.end());
         state_->calls.push_back(call);
+        state_->transcript.Add(CallLine(call));
 
         // The hook may change the script, fire events or call back into this
         // object; take a copy so it may also replace itself.
@@ -110,11 +207,14 @@ public:
             return com::S_OK;
         }
         case com::InvokeKind::Method: {
-            const auto it = state_->methodResults.find(dispid);
-            const std::int32_t rc = it != state_->methodResults.end() ? it->second : 0;
-            SetResultCode(rc);
+            const auto it = state_->methodAnswers.find(dispid);
+            StandInScript::State::MethodAnswer answer{0, StandInScript::OtherCode(0)};
+            if (it != state_->methodAnswers.end()) {
+                answer = it->second;
+            }
+            SetResultCode(answer.resultCode);
             if (result != nullptr) {
-                *result = com::Variant::FromI4(rc);
+                *result = com::Variant::FromI4(answer.returned);
             }
             return com::S_OK;
         }
@@ -156,7 +256,51 @@ void StandInScript::SetOleString(std::int32_t dispid, const com::OleString& valu
     state->values[dispid] = com::Variant::FromBstr(value);
 }
 
-void StandInScript::SetMethodResult(std::int32_t dispid, std::int32_t rc) { state->methodResults[dispid] = rc; }
+std::string DispidName(std::int32_t dispid)
+{
+    for (const NamedDispid& n : kDispidNames) {
+        if (n.dispid == dispid) {
+            return n.name;
+        }
+    }
+    return "#" + std::to_string(dispid);
+}
+
+std::string Describe(const com::Variant& value)
+{
+    switch (value.type()) {
+    case com::VarType::Empty:
+        return "empty";
+    case com::VarType::I4:
+        return std::to_string(value.i4());
+    case com::VarType::Bool:
+        return value.boolean() ? "TRUE" : "FALSE";
+    case com::VarType::Bstr:
+        return "\"" + com::NarrowFromOle(value.bstr()) + "\"";
+    case com::VarType::ByRefI4:
+        return value.refI4() != nullptr ? "&" + std::to_string(*value.refI4()) : "&null";
+    case com::VarType::ByRefBstr:
+        return value.refBstr() != nullptr ? "&\"" + com::NarrowFromOle(*value.refBstr()) + "\"" : "&null";
+    case com::VarType::ByRef:
+        break;
+    }
+    return "?";
+}
+
+void StandInScript::SetMethodAnswer(std::int32_t dispid, std::int32_t returned, std::int32_t resultCode)
+{
+    state->methodAnswers[dispid] = {returned, resultCode};
+}
+
+void StandInScript::SetMethodReturns(std::int32_t dispid, std::int32_t rc) { SetMethodAnswer(dispid, rc, OtherCode(rc)); }
+
+void StandInScript::SetMethodResultCode(std::int32_t dispid, std::int32_t rc)
+{
+    SetMethodAnswer(dispid, OtherCode(rc), rc);
+}
+
+std::int32_t StandInScript::OtherCode(std::int32_t rc) { return rc == OPOS_SUCCESS ? OPOS_E_FAILURE : OPOS_SUCCESS; }
+
 void StandInScript::SetPutResult(std::int32_t dispid, std::int32_t rc) { state->putResults[dispid] = rc; }
 void StandInScript::SetPutStoresValue(bool stores) { state->putStoresValue = stores; }
 
@@ -177,13 +321,27 @@ std::vector<RecordedCall> StandInScript::CallsExceptGets() const
 
 void StandInScript::ClearCalls() { state->calls.clear(); }
 
+Transcript& StandInScript::transcript() { return state->transcript; }
+
 bool StandInScript::Fire(std::int32_t dispid, std::vector<com::Variant> args)
 {
     com::IEventSink* sink = state->sink;
     if (sink == nullptr) {
         return false;
     }
+    const std::string name = DispidName(dispid);
+    state->transcript.Add("event " + name + ArgumentList(args));
     sink->Invoke(dispid, std::span<com::Variant>(args));
+    // What the handler left behind the by-reference arguments.
+    std::string byRef;
+    for (const com::Variant& arg : args) {
+        if ((static_cast<std::uint16_t>(arg.type()) & static_cast<std::uint16_t>(com::VarType::ByRef)) != 0) {
+            byRef += (byRef.empty() ? "" : ", ") + Describe(arg);
+        }
+    }
+    if (!byRef.empty()) {
+        state->transcript.Add("end " + name + ": " + byRef);
+    }
     return true;
 }
 

@@ -1,9 +1,11 @@
 // A scriptable stand-in for the OPOS MSR control, created under the MSR CLSID
 // in test builds. Tests set what each property returns and what each method
-// or put answers, fire events into the container, and read the calls it got.
+// or put answers, fire events into the container, and read the calls it got,
+// also as lines of a transcript that the test may extend.
 #pragma once
 
 #include "platform/com/dispatch.h"
+#include "support/transcript.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,8 +33,17 @@ public:
     void SetString(std::int32_t dispid, const std::string& utf8);
     void SetOleString(std::int32_t dispid, const com::OleString& value);  // may hold NULs
 
-    // What a method returns; ResultCode (DISPID 22) reads the same afterwards.
-    void SetMethodResult(std::int32_t dispid, std::int32_t rc);
+    // What a method answers: the code it returns and what ResultCode
+    // (DISPID 22) reads after it. The two are separate answers, so that a
+    // caller that reads the wrong one is caught.
+    void SetMethodAnswer(std::int32_t dispid, std::int32_t returned, std::int32_t resultCode);
+    // Scripts one of the two; the other answers OtherCode(rc). An unscripted
+    // method returns 0 and leaves ResultCode at OtherCode(0).
+    void SetMethodReturns(std::int32_t dispid, std::int32_t rc);
+    void SetMethodResultCode(std::int32_t dispid, std::int32_t rc);
+    // A code with another outcome than rc: 111 (OPOS_E_FAILURE) for success,
+    // 0 (success) for any failure.
+    static std::int32_t OtherCode(std::int32_t rc);
     // What ResultCode reads after a put of dispid (default 0). A put also
     // stores its value as the property's new value unless told otherwise.
     void SetPutResult(std::int32_t dispid, std::int32_t rc);
@@ -41,6 +52,13 @@ public:
     // Runs before the stand-in answers each call (after recording it); may
     // change the script or fire events.
     void SetHook(std::function<void(const RecordedCall&)> hook);
+
+    // Every call received and every event fired, in order, as lines:
+    // "get State", "put DeviceEnabled = FALSE", "call ClaimDevice(1000)",
+    // "event DataEvent(0)" and, after a handler that was given by-reference
+    // arguments has returned, "end ErrorEvent: &13". Tests add lines of
+    // their own and may install a watcher (see Transcript).
+    Transcript& transcript();
 
     // Calls received, in order. Property gets are recorded too.
     const std::vector<RecordedCall>& Calls() const;
@@ -56,6 +74,12 @@ public:
     struct State;
     std::shared_ptr<State> state;
 };
+
+// The member name of a DISPID of the MSR interface ("#n" for others), and
+// a value as the transcript shows it: TRUE / FALSE, a decimal number, a
+// quoted string, "&" before what a by-reference argument points at.
+std::string DispidName(std::int32_t dispid);
+std::string Describe(const com::Variant& value);
 
 // Registers the stand-in under the MSR CLSID; every object created until
 // Unregister shares the returned script.
