@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Strivo
-# need. Idempotent: prints nothing and installs nothing when all are there.
+# need; with --package also those that building and checking its Debian
+# package need. Idempotent: prints nothing and installs nothing when all are
+# there.
 set -euo pipefail
 
 packages=(
@@ -8,7 +10,15 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # The validators of the desktop entry, the AppStream metainfo and the
+  # manual pages, which the tests run.
+  desktop-file-utils appstream man-db
 )
+if [ "${1:-}" = "--package" ]; then
+  # CPack's DEB generator computes the dependencies with dpkg-shlibdeps,
+  # which reads the programs with file.
+  packages+=(dpkg-dev file)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -49,4 +49,11 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     return info;
 }
 
+bool NeedsWindowSystem(const std::vector<std::string>& argv) {
+    if (FindRegistrationSwitch(BuildRawCommandLine(argv)) != RegistrationSwitch::None) return false;
+    const std::vector<std::string> arguments(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
+    const CommandLineInfo info = ParseCommandLine(arguments);
+    return !(info.runEmbedded || info.runAutomated);
+}
+
 }  // namespace app

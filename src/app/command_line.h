@@ -38,6 +38,12 @@ struct CommandLineInfo {
 // name, ASCII case ignored.
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Whether the program started with argv (program path first) will show a
+// window: not for a registration switch, nor for "Embedding" or
+// "Automation". Decided before any window system is brought up, so that the
+// switches work where there is no display.
+bool NeedsWindowSystem(const std::vector<std::string>& argv);
+
 // ASCII-only caseless equality (bytes above 127 must match exactly).
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

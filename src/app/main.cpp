@@ -1,15 +1,19 @@
-// The program's entry point: brings up the dialog layer and the icon
-// resource, makes the MSR control class creatable (with the simulated
-// reader's window), routes the Help command
-// and runs the application object with the command line as given.
+// The program's entry point: decides from the command line whether a window
+// system is needed and brings up the toolkit accordingly (the switches work
+// without a display), registers the icon resource, makes the MSR control
+// class creatable (with the simulated reader's window), routes the Help
+// command and runs the application object with the command line as given.
 #include "app/msr_test_app.h"
+#include "app/toolkit.h"
 #include "opos/control/msr_control_class.h"
 #include "opos/simwindow/sim_reader_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 #include "res/app_icon.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -18,11 +22,14 @@
 CMsrTestApp theApp;
 
 int main(int argc, char** argv) {
-    // The command line as given, before the GUI toolkit takes out the
-    // options it knows.
-    std::vector<std::string> args(argv, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
 
-    ui::InitApplication(argc, argv);
+    if (!app::StartToolkit(args)) return 1;
+#ifdef STRIVO_DESKTOP_ID
+    // Lets the desktop match the program's windows to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(STRIVO_DESKTOP_ID));
+#endif
     ui::RegisterIcon(res::IDR_MAINFRAME, res::AppIcon());
     opos::RegisterMsrControlClass();
     // The simulated reader shows its own small window while it is open.

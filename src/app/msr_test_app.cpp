@@ -2,6 +2,7 @@
 #include "app/msr_test_app.h"
 
 #include "console/msr_test_dlg.h"
+#include "opos/control/device_entries.h"
 #include "platform/registry/registrar.h"
 #include "platform/ui/application.h"
 #include "res/app_registry_script.h"
@@ -75,6 +76,7 @@ bool CMsrTestApp::InitInstance() {
 
 int CMsrTestApp::RunMainWindow() {
     ++m_nWindowRuns;
+    EnsureDefaultDevice();
     CMsrTestDlg dlg(nullptr);
     m_pMainWnd = &dlg;
     const int result = dlg.DoModal();
@@ -94,11 +96,11 @@ bool CMsrTestApp::InitComModule() {
 
     switch (app::FindRegistrationSwitch(m_strCmdLine)) {
     case app::RegistrationSwitch::UnregServer:
-        UpdateRegistry(false);
+        if (!UpdateRegistry(false)) m_nExitCode = 1;
         m_module.RevokeClassObjects();
         break;
     case app::RegistrationSwitch::RegServer:
-        UpdateRegistry(true);
+        if (!UpdateRegistry(true)) m_nExitCode = 1;
         m_module.RegisterClassObjects();
         break;
     case app::RegistrationSwitch::None:
@@ -115,7 +117,7 @@ bool CMsrTestApp::InitComModule() {
     return false;
 }
 
-void CMsrTestApp::UpdateRegistry(bool registering) {
+bool CMsrTestApp::UpdateRegistry(bool registering) {
     // The program file's path; there are no short (8.3) path forms here, so
     // the full path is used as it is.
     const std::map<std::string, std::string> replacements = {{"Module", DoubleApostrophes(m_strModulePath)}};
@@ -131,6 +133,16 @@ void CMsrTestApp::UpdateRegistry(bool registering) {
     // The type library would be looked for inside the program file and
     // then in "<program>.tlb". The program carries none and this platform
     // has no type-library format, so the step does nothing.
+    return status.ok;
+}
+
+void CMsrTestApp::EnsureDefaultDevice() {
+    opos::DeviceEntries entries;
+    bool created = false;
+    if (const reg::Status status = entries.EnsureDefault(created); !status) {
+        std::cerr << ui::AppName() << ": cannot register " << opos::kDefaultLogicalName
+                  << " on the simulated reader: " << status.message << "\n";
+    }
 }
 
 int CMsrTestApp::ExitInstance() {

@@ -47,7 +47,9 @@ public:
     // Initialises COM and the module object and handles the registration
     // switches. True to go on with start-up, false to end the program.
     bool InitComModule();
-    // Exit step: undoes what InitComModule left set up; returns the exit code.
+    // Exit step: undoes what InitComModule left set up; returns the exit
+    // code: 0, or 1 when a registration switch failed or the windowless
+    // message loop could not run.
     virtual int ExitInstance();
 
     // The framework's default Help command handler: the help file is the
@@ -67,14 +69,22 @@ public:
     const app::ComModule& Module() const { return m_module; }
 
 protected:
-    // Step 6 of start-up: constructs the main console window with no parent,
-    // makes it the main window and runs it modally. Returns the modal result.
+    // Step 6 of start-up: makes sure the default device has an entry,
+    // constructs the main console window with no parent, makes it the main
+    // window and runs it modally. Returns the modal result.
     virtual int RunMainWindow();
 
     // Applies (or removes) the registry script 103 with the "Module"
-    // replacement, then the type library step. Failures are not part of
-    // the outcome; they are only described on stderr.
-    void UpdateRegistry(bool registering);
+    // replacement, then the type library step. A failure is described on
+    // stderr and makes the program's exit code 1; returns false then.
+    bool UpdateRegistry(bool registering);
+
+    // Before the console's first window: the logical device that the
+    // console opens is registered on the simulated reader when it has no
+    // device entry yet, so that a first start on a fresh machine works at
+    // once. An entry that exists is left as it is; a store that cannot be
+    // read is reported on stderr and the console starts all the same.
+    void EnsureDefaultDevice();
 
 private:
     app::ComModule m_module;

@@ -1,8 +1,10 @@
 // Dialog template 100: the About box, with the application icon, the
-// program's name and version, three lines about the program and OK.
+// program's name and version (from the version record), three lines about
+// the program and OK.
 #include "res/app_about_template.h"
 
 #include "res/app_icon.h"
+#include "res/app_version.h"
 
 namespace res {
 
@@ -24,7 +26,7 @@ const ui::DialogTemplate& AboutTemplate() {
 
         ui::ControlTemplate name;
         name.kind = ui::ControlKind::Static;
-        name.text = "Quellor MSR OPOS Test Program Version 1.0";
+        name.text = "Quellor MSR OPOS Test Program Version " + AppVersionShort();
         name.rect = {40, 10, 150, 8};
         name.style = ui::CS_NoPrefix;
 

@@ -1,9 +1,12 @@
 // The program's version record: the fixed version numbers, the language and
-// code page of its string table, and the strings themselves, as data.
+// code page of its string table, and the strings themselves, as data. The
+// numbers are the project's version, the one that the package and the
+// AppStream release carry too.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace res {
@@ -25,5 +28,8 @@ struct VersionRecord {
 };
 
 const VersionRecord& AppVersion();
+
+// The product version's first two numbers, "1.0", as the About box shows it.
+std::string AppVersionShort();
 
 }  // namespace res

@@ -80,6 +80,9 @@ TEST_F(StartUpTest, CommandLinesHaveTheirEffect) {
         a.SetCommandLine(row.argv);
         EXPECT_EQ(a.InitInstance(), row.initResult);
         EXPECT_EQ(a.m_nWindowRuns, row.windows);
+        // The toolkit is chosen before start-up from the same command line:
+        // a window system exactly when the start-up step shows the console.
+        EXPECT_EQ(app::NeedsWindowSystem(row.argv), row.windows == 1);
         EXPECT_EQ(State(), row.after) << "got " << apptest::Name(State());
         // A switch leaves nothing to undo; otherwise COM stays up until exit.
         const bool switchHandled = row.windows == 0 && !row.initResult;
@@ -155,12 +158,13 @@ TEST_F(StartUpTest, ArbitraryCommandLineBytesDoNotCrash) {
         const std::string raw = app::BuildRawCommandLine(argv);
         const bool isSwitch = app::FindRegistrationSwitch(raw) != app::RegistrationSwitch::None;
         EXPECT_EQ(a.m_nWindowRuns, isSwitch || result ? 0 : 1);
+        EXPECT_EQ(app::NeedsWindowSystem(argv), a.m_nWindowRuns == 1);
     }
     // The long line that ends in the switch did register.
     EXPECT_EQ(State(), RegState::Registered);
 }
 
-TEST_F(StartUpTest, DamagedRegistryFileIsReportedOnStderrAndLeftAlone) {
+TEST_F(StartUpTest, DamagedRegistryFileIsReportedAndLeftAloneAndTheExitCodeIsOne) {
     std::filesystem::create_directories(dir_.path() + "/strivo");
     const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\AppID]\n\"AppID\"=\"unterminated\n";
     regtest::WriteBytes(StorePath(), damaged);
@@ -173,12 +177,12 @@ TEST_F(StartUpTest, DamagedRegistryFileIsReportedOnStderrAndLeftAlone) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("registry file " + StorePath() + ", line 4: "), std::string::npos) << err;
         EXPECT_EQ(a.m_nWindowRuns, 0);
-        EXPECT_EQ(a.ExitInstance(), 0);
+        EXPECT_EQ(a.ExitInstance(), 1);
         EXPECT_EQ(regtest::ReadBytes(StorePath()), damaged);
     }
 }
 
-TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedOnStderr) {
+TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedAndTheExitCodeIsOne) {
     // A file where the registry's folder should be: fails for root too.
     regtest::WriteBytes(dir_.path() + "/strivo", "not a folder");
     CountingApp a;
@@ -188,7 +192,7 @@ TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedOnStderr) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(dir_.path() + "/strivo"), std::string::npos) << err;
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
-    EXPECT_EQ(a.ExitInstance(), 0);
+    EXPECT_EQ(a.ExitInstance(), 1);
 }
 
 TEST_F(StartUpTest, HelpNamesTheHelpFileOnStderr) {

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -136,6 +137,38 @@ TEST(AppResources, IconIsACardWithAStripe) {
         EXPECT_LT(stripe.lightness(), 80);
         EXPECT_GT(card.lightness(), 180);
     }
+    // The desktop's copies: the same drawing at theme sizes, and as SVG.
+    const QImage large = res::AppIconImage(256);
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    EXPECT_EQ(large.pixelColor(128, 90).lightness(), QColor(30, 30, 30).lightness());
+    EXPECT_TRUE(res::AppIconImage(0).isNull());
+    EXPECT_TRUE(res::AppIconImage(1025).isNull());
+}
+
+TEST(AppResources, IconSvgIsWellFormed) {
+    const std::string svg = res::AppIconSvg();
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    int rects = 0;
+    QString root;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (root.isEmpty()) {
+            root = xml.name().toString();
+            EXPECT_EQ(xml.attributes().value("viewBox").toString(), "0 0 256 256");
+        }
+        if (xml.name() == QStringLiteral("rect")) {
+            ++rects;
+            // Plain numbers with a decimal point, whatever the locale.
+            for (const char* a : {"x", "y", "width", "height"}) {
+                bool ok = false;
+                (void)xml.attributes().value(a).toDouble(&ok);
+                EXPECT_TRUE(ok) << a << " of rect " << rects;
+            }
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(root, "svg");
+    EXPECT_EQ(rects, 4);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The start-up paths that reach the main window: the console shown (and
 // closed by the operator) when no switch applies, the silent end when the
-// MSR control cannot be created, and the windowless run that SIGTERM ends,
-// in process and as the real program.
+// MSR control cannot be created, and the windowless run that SIGTERM ends.
+// program_test.cpp runs the real program.
 #include "app/msr_test_app.h"
 #include "platform/com/class_table.h"
 #include "res/main_dialog_res.h"
@@ -14,12 +14,7 @@
 
 #include <QTimer>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -95,47 +90,6 @@ TEST_F(WindowTest, EmbeddingRunsWithoutWindowUntilSigterm) {
         EXPECT_EQ(a.m_nWindowRuns, 0);
         EXPECT_EQ(a.m_bComInitialised, 0);
     }
-}
-
-// The real program: started with -Embedding it stays up with no window and
-// ends cleanly with exit code 0 on SIGTERM.
-TEST_F(WindowTest, ProgramStartedEmbeddedEndsCleanlyOnSigterm) {
-#ifndef STRIVO_BINARY
-    GTEST_SKIP() << "STRIVO_BINARY (the path of the built program) is not defined for this test";
-#else
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
-        ::execl(STRIVO_BINARY, STRIVO_BINARY, "-Embedding", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    auto waitFor = [&](int& status, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    };
-    int status = 0;
-    const bool endedEarly = waitFor(status, std::chrono::milliseconds(1500));
-    EXPECT_FALSE(endedEarly) << "the program ended by itself, status " << status;
-    if (!endedEarly) {
-        ASSERT_EQ(::kill(pid, SIGTERM), 0);
-        const bool ended = waitFor(status, std::chrono::seconds(10));
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
-        EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    EXPECT_EQ(State(), RegState::Nothing);
-#endif
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The package check of CI: builds the Debian package (scripts/package.sh),
+# installs it with apt, works the installed programs from /usr alone (no
+# display, then Qt's offscreen platform), validates the installed desktop
+# files, removes the package and checks that nothing of it is left in /usr.
+# Everything the package holds is found from its own file list, so files
+# added to the package later are checked too. Needs root or sudo; refuses to
+# run where the package is installed already, since it removes it at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+if dpkg-query -W -f='${Status}' strivo 2>/dev/null | grep -q "install ok installed"; then
+  fail "the strivo package is installed on this machine; this check installs and removes it, so remove it first (apt-get remove strivo)"
+fi
+
+deb=$(scripts/package.sh | tail -n 1)
+[ -f "$deb" ] || fail "no package was built"
+echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -c "$deb"
+
+# The package's paths, without the leading "." (directories end in "/").
+mapfile -t paths < <(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }')
+existed=()
+for p in "${paths[@]}"; do
+  if [ -e "$p" ]; then existed+=("$p"); fi
+done
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if [ "$installed" = 1 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq strivo >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== installing"
+installed=1
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$deb" >/dev/null 2>"$work/apt.err" ||
+  { cat "$work/apt.err" >&2; fail "apt-get could not install the package"; }
+
+echo "== installed files"
+for p in "${paths[@]}"; do
+  case "$p" in
+    */) [ -d "$p" ] || fail "$p was not installed" ;;
+    *) [ -f "$p" ] || fail "$p was not installed" ;;
+  esac
+done
+for p in "${paths[@]}"; do
+  case "$p" in
+    */) ;;
+    /usr/share/applications/*.desktop)
+      desktop-file-validate "$p"
+      icon=$(sed -n 's/^Icon=//p' "$p")
+      exec_prog=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$p")
+      [ -x "/usr/bin/$exec_prog" ] || fail "$p starts $exec_prog, which is not in /usr/bin"
+      ls /usr/share/icons/hicolor/*/apps/"$icon".* >/dev/null 2>&1 || fail "$p shows icon $icon, which is not installed"
+      ;;
+    /usr/share/metainfo/*.xml)
+      appstreamcli validate --no-net "$p" >/dev/null || appstreamcli validate --no-net "$p"
+      ;;
+    /usr/bin/*)
+      # Every program finds its libraries and has its manual page.
+      if ldd "$p" | grep -q "not found"; then
+        ldd "$p"
+        fail "$p misses a library"
+      fi
+      man -w "$(basename "$p")" >/dev/null || fail "$p has no manual page"
+      ;;
+  esac
+done
+
+# The programs, run from /usr with a clean environment: no display, no Qt
+# platform, a home and registry of their own, nothing from the build tree.
+mkdir -p "$work/home" "$work/data" "$work/run"
+chmod 700 "$work/run"
+run() {
+  (cd / && env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
+    "$@")
+}
+store="$work/data/strivo/registry.reg"
+
+echo "== Strivo /RegServer and /UnregServer without a display"
+run timeout 60 /usr/bin/Strivo /RegServer || fail "Strivo /RegServer failed"
+grep -q 'Strivo.EXE' "$store" || fail "Strivo /RegServer recorded no AppID entry"
+run timeout 60 /usr/bin/Strivo /UnregServer || fail "Strivo /UnregServer failed"
+if grep -q 'Strivo.EXE' "$store"; then fail "Strivo /UnregServer left the AppID entry"; fi
+
+echo "== strivo-devices list"
+run timeout 60 /usr/bin/strivo-devices list || fail "strivo-devices list failed"
+
+echo "== Strivo on the offscreen platform for a few seconds"
+rc=0
+run QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/Strivo || rc=$?
+[ "$rc" = 124 ] || fail "the console ended by itself with exit code $rc instead of running until it was ended"
+run timeout 60 /usr/bin/strivo-devices show QuellorUSBMiniMSR | grep -q 'Strivo.SimulatedMSR' ||
+  fail "the first start did not register the simulated reader"
+
+echo "== removing"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq strivo >/dev/null
+installed=0
+left=()
+for p in "${paths[@]}"; do
+  [ -e "$p" ] || continue
+  keep=0
+  for e in "${existed[@]}"; do
+    if [ "$e" = "$p" ]; then keep=1; fi
+  done
+  [ "$keep" = 1 ] || left+=("$p")
+done
+mapfile -t strays < <(find /usr -iname '*strivo*' 2>/dev/null)
+if [ ${#left[@]} -gt 0 ] || [ ${#strays[@]} -gt 0 ]; then
+  printf '  %s\n' "${left[@]}" "${strays[@]}" >&2
+  fail "the package left these in /usr"
+fi
+echo "== package check passed: installed, run from /usr and removed without a trace"
