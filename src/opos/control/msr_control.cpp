@@ -35,6 +35,11 @@ void MsrControl::Advise(com::IEventSink* sink)
     impl_->sink = sink;
 }
 
+void MsrControl::SetDeviceLookup(DeviceLookup lookup)
+{
+    impl_->lookup = std::move(lookup);
+}
+
 void MsrControl::WaitForDeviceThreads()
 {
     DeviceThread::WaitAllIdle();

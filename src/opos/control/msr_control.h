@@ -12,15 +12,24 @@
 // after MsrControl::WaitForDeviceThreads().
 #pragma once
 
+#include "opos/control/device_entries.h"
 #include "platform/com/dispatch.h"
+#include "strivo/msr/export.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace opos {
 
-class MsrControl final : public com::IDispatch {
+// Finds the device entry of a logical device name: entry stays empty when
+// there is none; the status fails only when the entries cannot be read.
+using DeviceLookup = std::function<reg::Status(const std::string& logicalName, std::optional<DeviceEntry>& entry)>;
+
+class STRIVO_MSR_PRIVATE_API MsrControl final : public com::IDispatch {
 public:
     static constexpr const char* kDescription = "Strivo OPOS MSR control";
     // major * 1000000 + minor * 1000 + build: UnifiedPOS 1.14, build 0.
@@ -49,6 +58,10 @@ public:
     com::HResult Invoke(std::int32_t dispid, com::InvokeKind kind, std::span<const com::Variant> args,
                         com::Variant* result) override;
     void Advise(com::IEventSink* sink) override;
+
+    // Where Open looks logical device names up from now on; null (the
+    // default) is the device entries of the registry store.
+    void SetDeviceLookup(DeviceLookup lookup);
 
     // Blocks until every control's device thread has posted what its service
     // reported so far. For tests and benchmarks, which then run

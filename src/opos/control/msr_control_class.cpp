@@ -14,6 +14,11 @@ namespace opos {
 void RegisterMsrControlClass()
 {
     com::ClassTable::Instance().Register(kMsrClsid, [] { return std::make_unique<MsrControl>(); });
+    RegisterBuiltInServices();
+}
+
+void RegisterBuiltInServices()
+{
     ServiceFactory::Instance().Register(
         kSimulatedServiceName, [] { return SimulatedReader::MakeService(); }, SimulatedReader::CheckSettings);
     ServiceFactory::Instance().Register(

@@ -136,6 +136,7 @@ struct MsrControl::Impl {
     std::unique_ptr<Listener> listener;
     std::unique_ptr<ClaimLock> claimLock;
     com::IEventSink* sink = nullptr;
+    DeviceLookup lookup;
 
     Props p;
     std::deque<InputItem> input;

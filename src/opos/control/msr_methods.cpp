@@ -35,8 +35,9 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
         return OPOS_E_ILLEGAL;
     }
     std::optional<DeviceEntry> entry;
-    if (reg::Status s = DeviceEntries().Find(name, entry); !s) {
-        // The registry store cannot be read. The result code cannot say
+    const reg::Status s = lookup ? lookup(name, entry) : DeviceEntries().Find(name, entry);
+    if (!s) {
+        // The device entries cannot be read. The result code cannot say
         // why, so the reason (the file and the line for a damaged file)
         // goes to stderr, as the services write theirs.
         std::fprintf(stderr, "%s: cannot open \"%s\": %s; repair or move the file away, then open again\n",

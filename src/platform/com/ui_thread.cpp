@@ -1,8 +1,13 @@
 // The hand-off of device-thread work to the user-interface thread.
 #include "platform/com/ui_thread.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace com {
 
@@ -11,6 +16,27 @@ namespace {
 std::mutex g_mutex;
 Poster g_poster;
 std::deque<Task> g_queue;
+int g_fd = -1;
+bool g_fdTried = false;
+
+// Under g_mutex: the queue has work; wake whoever waits on the descriptor.
+void Signal()
+{
+    if (g_fd >= 0) {
+        const std::uint64_t one = 1;
+        // Fails only when the counter is at its limit: readable anyway.
+        [[maybe_unused]] const ssize_t n = ::write(g_fd, &one, sizeof one);
+    }
+}
+
+// Under g_mutex: the queue is empty; the descriptor stops being readable.
+void Unsignal()
+{
+    if (g_fd >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_fd, &count, sizeof count);
+    }
+}
 
 }  // namespace
 
@@ -26,6 +52,9 @@ void PostToUiThread(Task task)
     {
         std::lock_guard lock(g_mutex);
         if (!g_poster) {
+            if (g_queue.empty()) {
+                Signal();
+            }
             g_queue.push_back(std::move(task));
             return;
         }
@@ -42,6 +71,7 @@ int RunPostedTasks()
         {
             std::lock_guard lock(g_mutex);
             if (g_queue.empty()) {
+                Unsignal();
                 return ran;
             }
             task = std::move(g_queue.front());
@@ -52,6 +82,21 @@ int RunPostedTasks()
         }
         ++ran;
     }
+}
+
+int PendingTasksFd()
+{
+    std::lock_guard lock(g_mutex);
+    if (!g_fdTried) {
+        g_fdTried = true;
+        g_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (g_fd < 0) {
+            std::perror("strivo: eventfd");
+        } else if (!g_queue.empty()) {
+            Signal();
+        }
+    }
+    return g_fd;
 }
 
 }  // namespace com
