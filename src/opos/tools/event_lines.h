@@ -1,0 +1,56 @@
+// The JSON lines strivo-swipe prints for the reader's events, one object a
+// line with its keys always in the same order:
+//
+//   {"event":"DataEvent","status":...,"trackEncoding":"text","track1":...,
+//    "track2":...,"track3":...,"track4":...,"accountNumber":...,
+//    "expirationDate":...,"title":...,"firstName":...,"middleInitial":...,
+//    "surname":...,"suffix":...,"serviceCode":...,
+//    "track1DiscretionaryData":...,"track2DiscretionaryData":...}
+//   {"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",
+//    "resultCodeExtended":...,"locus":2,"locusName":"OPOS_EL_INPUT",
+//    "trackErrors":[{"track":1,"code":201,"name":"OPOS_EMSR_START"},...]}
+//   {"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"}
+//   {"event":"DirectIOEvent","eventNumber":...,"data":...,"text":...}
+//
+// Track data: "trackEncoding" is "hex" when the tracks are undecoded
+// character codes without a BinaryConversion (two lowercase hex digits a
+// code), else "text" (decoded characters, or the nibble or decimal text of
+// the codes). trackErrors lists the four tracks when the result code is
+// OPOS_E_EXTENDED (ErrorReportingType track) and is empty otherwise. A code
+// without an OPOS name has the name null.
+//
+// Card numbers are hidden (see account_mask.h) in the account number, the
+// tracks and the discretionary data unless showAccount is set; in undecoded
+// data the codes of the hidden digits become "**" in hex and nibble text and
+// "***" in decimal text.
+#pragma once
+
+#include "strivo/msr/reader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace swipe {
+
+// How the track data of a DataEvent came: the reader's DecodeData and
+// BinaryConversion when the event was delivered.
+struct TrackForm {
+    bool decoded = true;
+    strivo::msr::BinaryConversion conversion = strivo::msr::BinaryConversion::None;
+};
+
+std::string DataEventLine(const strivo::msr::DataEvent& event, const strivo::msr::CardData& data,
+                          TrackForm form, bool showAccount);
+std::string ErrorEventLine(const strivo::msr::ErrorEvent& event);
+std::string StatusUpdateEventLine(const strivo::msr::StatusUpdateEvent& event);
+std::string DirectIOEventLine(const strivo::msr::DirectIOEvent& event);
+
+// One track (1..4) as printed: text or hex as the form says, with the
+// hidden digits of card numbers masked (see account_mask.h; account is the
+// parsed account number, empty when there is none) unless showAccount.
+std::string TrackText(int track, const std::vector<std::uint8_t>& bytes, TrackForm form, bool showAccount,
+                      std::string_view account);
+
+}  // namespace swipe

@@ -1,0 +1,197 @@
+// strivo-swipe run as a person runs it, in a process of its own: the
+// command line, the unknown-device message, a serial reader on a
+// pseudo-terminal pair giving exact lines, and Ctrl+C and SIGTERM with the
+// reader left free.
+#include "tool_support.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using tooltest::LinePipe;
+
+// A program started with the test's environment, its output and error on
+// pipes.
+class Child {
+public:
+    explicit Child(const std::string& program, std::vector<std::string> args)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out.writeFd(), 1);
+            ::dup2(err.writeFd(), 2);
+            std::vector<char*> argv;
+            std::string path = program;
+            argv.push_back(path.data());
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(path.c_str(), argv.data());
+            ::_exit(127);
+        }
+        out.CloseWrite();
+        err.CloseWrite();
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+
+    void Signal(int sig) { ::kill(pid_, sig); }
+    // The exit code, or 1000 + the signal that ended it.
+    int Wait()
+    {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) {
+            return -1;
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    LinePipe out, err;
+
+private:
+    pid_t pid_ = -1;
+};
+
+int RunDevices(std::vector<std::string> args)
+{
+    Child c(STRIVO_DEVICES_TOOL, std::move(args));
+    c.out.Rest();
+    return c.Wait();
+}
+
+// A pseudo-terminal pair; the slave's path is the port of the serial reader.
+class PtyPair {
+public:
+    PtyPair()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            const char* name = ::ptsname(master_);
+            slave_ = name != nullptr ? name : "";
+        }
+    }
+    ~PtyPair()
+    {
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    bool ok() const { return master_ >= 0 && !slave_.empty(); }
+    const std::string& slave() const { return slave_; }
+    void Write(const std::string& bytes) const
+    {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101000000";
+const std::string kTrack2 = "4111111111111111=25121010000000000";
+
+class SwipeProgramTest : public ::testing::Test {
+protected:
+    Child Swipe(std::vector<std::string> args) { return Child(STRIVO_SWIPE_TOOL, std::move(args)); }
+
+    tooltest::ScratchFolder scratch;
+};
+
+TEST_F(SwipeProgramTest, CommandLineAndUnknownDevice)
+{
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out, err;  // err whole; out: its first line
+    };
+    const std::vector<Row> rows = {
+        {{"--tracks=1,5", "Reader"}, 2, "",
+         "strivo-swipe: --tracks: \"5\" is not a track; give track numbers 1 to 4 separated by commas (1,2,3) or "
+         "a name such as MSR_TR_1_2\nTry \"strivo-swipe --help\".\n"},
+        {{}, 2, "", "strivo-swipe: no logical device name given (\"strivo-devices list\" shows them)\n"
+                    "Try \"strivo-swipe --help\".\n"},
+        {{"--help"}, 0, "usage: strivo-swipe [OPTION...] LOGICALNAME", ""},
+        {{"--version"}, 0, "strivo-swipe (Strivo) " STRIVO_VERSION, ""},
+        {{"Nowhere"}, 1, "",
+         "strivo-swipe: no device entry named \"Nowhere\"; \"strivo-devices list\" shows the logical names, "
+         "\"strivo-devices set Nowhere SERVICE [key=value ...]\" adds one\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? "(none)" : row.args[0]);
+        Child c = Swipe(row.args);
+        const std::string out = c.out.Rest();
+        EXPECT_EQ(out.substr(0, out.find('\n')), row.out);
+        EXPECT_EQ(c.err.Rest(), row.err);
+        EXPECT_EQ(c.Wait(), row.exitCode);
+    }
+}
+
+TEST_F(SwipeProgramTest, SerialReaderOnAPseudoTerminal)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(RunDevices({"set", "Counter", "Strivo.SerialMSR", "Port=" + pty.slave()}), 0);
+
+    Child c = Swipe({"--error-reporting=track", "--count=2", "Counter"});
+    ASSERT_EQ(c.err.Line(), "strivo-swipe: reading Counter (Ctrl+C to stop)");
+    EXPECT_EQ(c.out.Line(), R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})");
+    pty.Write("%" + kTrack1 + "?;" + kTrack2 + "?\r");
+    EXPECT_EQ(c.out.Line(),
+              R"({"event":"DataEvent","status":8744,"trackEncoding":"text",)"
+              R"("track1":"B411111******1111^DOE/JOHN^2512101000000",)"
+              R"("track2":"411111******1111=25121010000000000","track3":"","track4":"",)"
+              R"("accountNumber":"411111******1111","expirationDate":"2512","title":"","firstName":"JOHN",)"
+              R"("middleInitial":"","surname":"DOE","suffix":"","serviceCode":"101",)"
+              R"("track1DiscretionaryData":"000000","track2DiscretionaryData":"0000000000"})");
+    // The reader could not read track 1: OPOS_EMSR_LRC there.
+    pty.Write("%E?;" + kTrack2 + "?\r");
+    EXPECT_EQ(c.out.Line(),
+              R"({"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",)"
+              R"("resultCodeExtended":204,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[)"
+              R"({"track":1,"code":204,"name":"OPOS_EMSR_LRC"},{"track":2,"code":0,"name":"OPOS_SUCCESS"},)"
+              R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}]})");
+    EXPECT_EQ(c.Wait(), 0);
+    EXPECT_EQ(c.out.Rest(), "");
+}
+
+TEST_F(SwipeProgramTest, CtrlCAndSigtermCloseTheReaderFirst)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(RunDevices({"set", "Counter", "Strivo.SerialMSR", "Port=" + pty.slave()}), 0);
+    for (const auto& [sig, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig);
+        Child c = Swipe({"Counter"});
+        ASSERT_EQ(c.err.Line(), "strivo-swipe: reading Counter (Ctrl+C to stop)");
+        c.Signal(sig);
+        EXPECT_EQ(c.Wait(), exitCode);
+        EXPECT_EQ(c.err.Rest(), "");
+        // The port is free again: the service's lock on it is gone.
+        const int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        ::close(fd);
+    }
+}
+
+}  // namespace
