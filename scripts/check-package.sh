@@ -100,6 +100,13 @@ if grep -q 'Strivo.EXE' "$store"; then fail "Strivo /UnregServer left the AppID 
 echo "== strivo-devices list"
 run timeout 60 /usr/bin/strivo-devices list || fail "strivo-devices list failed"
 
+echo "== strivo-swipe --version, and an unknown reader"
+run timeout 60 /usr/bin/strivo-swipe --version || fail "strivo-swipe --version failed"
+rc=0
+run timeout 60 /usr/bin/strivo-swipe NoSuchReader 2>"$work/swipe.err" || rc=$?
+[ "$rc" = 1 ] || fail "strivo-swipe on an unknown reader ended with exit code $rc instead of 1"
+grep -q 'strivo-devices list' "$work/swipe.err" || fail "strivo-swipe on an unknown reader did not say how to find the names: $(cat "$work/swipe.err")"
+
 echo "== Strivo on the offscreen platform for a few seconds"
 rc=0
 run QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/Strivo || rc=$?
