@@ -1,0 +1,282 @@
+// The reader library as a program uses it: public headers only, the
+// simulated reader from a device table, events through the event descriptor.
+#include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
+#include "strivo/msr/simulated.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace strivo::msr;
+using namespace std::chrono_literals;
+
+bool Readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Each test has its own runtime folder (claims) and data folder (the
+// default store), and a plugged-in simulated reader named after the test.
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        name = std::string("Sim") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = std::filesystem::temp_directory_path() / ("strivo-reader-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::create_directories(dir / "data");
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        SimulatedReader(name).Plug();
+        DeliverEvents();
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        DeliverEvents();
+        std::filesystem::remove_all(dir);
+    }
+
+    Reader& Make(DeviceSource source)
+    {
+        reader = std::make_unique<Reader>(std::move(source));
+        return *reader;
+    }
+    Reader& OpenClaimEnable()
+    {
+        Reader& r = Make(DeviceSource::Table({{name, kSimulatedService, {}}}));
+        EXPECT_EQ(r.Open(name).code, OPOS_SUCCESS);
+        EXPECT_EQ(r.Claim(0).code, OPOS_SUCCESS);
+        EXPECT_EQ(r.SetDeviceEnabled(true).code, OPOS_SUCCESS);
+        EXPECT_EQ(r.SetDataEventEnabled(true).code, OPOS_SUCCESS);
+        DeliverEvents();
+        return r;
+    }
+    // Waits up to two seconds for the next event and delivers it.
+    int Next() { return WaitForEvents(2s); }
+
+    std::string name;
+    std::filesystem::path dir;
+    std::unique_ptr<Reader> reader;
+    const std::vector<TestCard> cards = SimulatedReader::TestCards();
+};
+
+TEST_F(ReaderTest, SwipeWakesTheDescriptorAndDeliversTheCardOnTheCallingThread)
+{
+    Reader& r = OpenClaimEnable();
+    std::vector<DataEvent> got;
+    CardData data;
+    r.OnData([&](const DataEvent& e) {
+        got.push_back(e);
+        data = r.Data();
+    });
+    const int fd = EventFd();
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(Readable(fd));
+
+    ASSERT_TRUE(SimulatedReader(name).Swipe(cards[0]).read);
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1) << "no wake-up after a swipe";
+    int delivered = 0;
+    for (int i = 0; i < 100 && delivered == 0; ++i) {
+        ::poll(&p, 1, 20);
+        delivered += DeliverEvents();
+    }
+    ASSERT_EQ(delivered, 1);
+    EXPECT_FALSE(Readable(fd)) << "the descriptor stays readable with nothing pending";
+
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Text(data.tracks[0]), cards[0].tracks[0]);
+    EXPECT_EQ(Text(data.tracks[1]), cards[0].tracks[1]);
+    EXPECT_TRUE(data.tracks[2].empty());
+    EXPECT_EQ(got[0].lengths[0], static_cast<std::int32_t>(cards[0].tracks[0].size()));
+    EXPECT_EQ(got[0].lengths[1], static_cast<std::int32_t>(cards[0].tracks[1].size()));
+    EXPECT_EQ(got[0].status, got[0].lengths[0] | got[0].lengths[1] << 8);
+    EXPECT_EQ(data.accountNumber, "4111111111111111");
+    EXPECT_EQ(data.expirationDate, "2912");
+    EXPECT_EQ(data.firstName, "JOHN");
+    EXPECT_EQ(data.surname, "PUBLIC");
+    EXPECT_EQ(data.serviceCode, "101");
+    EXPECT_FALSE(r.DataEventEnabled()) << "a data event turns DataEventEnabled off";
+
+    // Nothing more comes: the wait runs out and says so.
+    EXPECT_EQ(WaitForEvents(30ms), 0);
+}
+
+TEST_F(ReaderTest, PropertyChangesAnswerTheControlsResult)
+{
+    Reader& r = Make(DeviceSource::Table({{name, kSimulatedService, {}}}));
+    struct Case {
+        const char* what;
+        std::function<Result()> change;
+        std::int32_t expected;
+    };
+    const std::vector<Case> closed = {
+        {"DeviceEnabled closed", [&] { return r.SetDeviceEnabled(true); }, OPOS_E_CLOSED},
+        {"Claim closed", [&] { return r.Claim(0); }, OPOS_E_CLOSED},
+    };
+    for (const Case& c : closed) {
+        EXPECT_EQ(c.change().code, c.expected) << c.what;
+    }
+    ASSERT_TRUE(r.Open(name));
+    const std::vector<Case> open = {
+        {"DeviceEnabled unclaimed", [&] { return r.SetDeviceEnabled(true); }, OPOS_E_NOTCLAIMED},
+        {"TracksToRead none", [&] { return r.SetTracksToRead(0); }, OPOS_E_ILLEGAL},
+        {"TracksToRead 2+3", [&] { return r.SetTracksToRead(kTrack2 | kTrack3); }, OPOS_SUCCESS},
+        {"ErrorReportingType out of range", [&] { return r.SetErrorReportingType(ErrorReportingType{7}); },
+         OPOS_E_ILLEGAL},
+        {"ErrorReportingType track", [&] { return r.SetErrorReportingType(ErrorReportingType::Track); },
+         OPOS_SUCCESS},
+        {"BinaryConversion nibble", [&] { return r.SetBinaryConversion(BinaryConversion::Nibble); }, OPOS_SUCCESS},
+        {"TransmitSentinels", [&] { return r.SetTransmitSentinels(true); }, OPOS_SUCCESS},
+        {"CheckHealth unclaimed", [&] { return r.CheckHealth(HealthLevel::Internal); }, OPOS_E_NOTCLAIMED},
+        {"Open twice", [&] { return r.Open(name); }, OPOS_E_ILLEGAL},
+    };
+    for (const Case& c : open) {
+        const Result got = c.change();
+        EXPECT_EQ(got.code, c.expected) << c.what;
+        EXPECT_EQ(r.ResultCode(), c.expected) << c.what;
+    }
+    EXPECT_EQ(r.TracksToRead(), kTrack2 | kTrack3);
+    EXPECT_EQ(r.GetErrorReportingType(), ErrorReportingType::Track);
+    EXPECT_EQ(r.GetBinaryConversion(), BinaryConversion::Nibble);
+    EXPECT_TRUE(r.TransmitSentinels());
+    const Capabilities caps = r.GetCapabilities();
+    EXPECT_TRUE(caps.iso);
+    EXPECT_TRUE(caps.transmitSentinels);
+    EXPECT_EQ(caps.powerReporting, OPOS_PR_STANDARD);
+    EXPECT_EQ(r.State(), OPOS_S_IDLE);
+    EXPECT_FALSE(r.DeviceServiceDescription().empty());
+    EXPECT_TRUE(r.Close());
+    EXPECT_EQ(r.State(), OPOS_S_CLOSED);
+}
+
+// A bad track in track mode: the error event carries each track's code and
+// the tracks read well, and the response the callback sets is what the
+// device does with the card queued behind the error.
+TEST_F(ReaderTest, ErrorEventGivesTrackCodesAndTakesTheCallbacksResponse)
+{
+    struct Case {
+        ErrorResponse response;
+        std::int32_t cardsLeft;
+    };
+    for (const Case c : {Case{ErrorResponse::Clear, 0}, Case{ErrorResponse::Retry, 1}}) {
+        Reader& r = OpenClaimEnable();
+        ASSERT_TRUE(r.SetErrorReportingType(ErrorReportingType::Track));
+        ASSERT_TRUE(r.SetDataEventEnabled(false));
+        std::vector<ErrorEvent> errors;
+        std::string track1;
+        r.OnError([&](ErrorEvent& e) {
+            errors.push_back(e);
+            track1 = Text(r.TrackData(1));
+            e.response = c.response;
+        });
+        ASSERT_TRUE(SimulatedReader(name).BadSwipe(cards[0], BadSwipe::Parity, 2).read);
+        ASSERT_TRUE(SimulatedReader(name).Swipe(cards[1]).read);
+        for (int i = 0; i < 100 && r.DataCount() < 1; ++i) {
+            WaitForEvents(20ms);
+        }
+        ASSERT_TRUE(r.SetDataEventEnabled(true));
+        ASSERT_EQ(Next(), 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].resultCode, OPOS_E_EXTENDED);
+        EXPECT_EQ(errors[0].locus, OPOS_EL_INPUT);
+        EXPECT_EQ(errors[0].trackErrors, (std::array<std::int32_t, 4>{0, OPOS_EMSR_PARITY, 0, 0}));
+        EXPECT_EQ(r.TrackErrors(), errors[0].trackErrors);
+        EXPECT_EQ(errors[0].response, ErrorResponse::Clear) << "the default for locus EL_INPUT";
+        EXPECT_EQ(track1, cards[0].tracks[0]) << "the good track comes with the error";
+        EXPECT_EQ(r.DataCount(), c.cardsLeft) << static_cast<int>(c.response);
+        reader.reset();
+    }
+}
+
+TEST_F(ReaderTest, PowerChangesReachTheStatusUpdateCallback)
+{
+    Reader& r = Make(DeviceSource::Table({{name, kSimulatedService, {}}}));
+    ASSERT_TRUE(r.Open(name));
+    ASSERT_TRUE(r.SetPowerNotify(PowerNotify::Enabled));
+    ASSERT_TRUE(r.Claim(0));
+    ASSERT_TRUE(r.SetDeviceEnabled(true));
+    std::vector<std::int32_t> statuses;
+    r.OnStatusUpdate([&](const StatusUpdateEvent& e) { statuses.push_back(e.status); });
+    while (WaitForEvents(50ms) > 0) {
+    }
+    statuses.clear();
+    SimulatedReader(name).Unplug();
+    ASSERT_EQ(Next(), 1);
+    EXPECT_EQ(statuses, std::vector<std::int32_t>{OPOS_SUE_POWER_OFF_OFFLINE}) << "standard power reporting";
+    EXPECT_EQ(r.PowerState(), OPOS_PS_OFF_OFFLINE);
+    SimulatedReader(name).Plug();
+    ASSERT_EQ(Next(), 1);
+    EXPECT_EQ(statuses.back(), OPOS_SUE_POWER_ONLINE);
+}
+
+TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
+{
+    const std::filesystem::path store = dir / "devices.reg";
+    {
+        std::ofstream out(store);
+        out << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\OLEforRetail\\ServiceOPOS\\MSR\\" << name
+            << "]\n@=\"Strivo.SimulatedMSR\"\n\n";
+    }
+    const std::filesystem::path damaged = dir / "damaged.reg";
+    std::ofstream(damaged) << "REGEDIT4\n\nthis is no section\n";
+    struct Case {
+        const char* what;
+        DeviceSource source;
+        std::string logicalName;
+        std::int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"table", DeviceSource::Table({{name, kSimulatedService, {}}}), name, OPOS_SUCCESS},
+        {"table, other case", DeviceSource::Table({{name, kSimulatedService, {}}}), "sIM" + name.substr(3),
+         OPOS_SUCCESS},
+        {"table without the name", DeviceSource::Table({}), name, OPOS_E_NOEXIST},
+        {"table with an unknown service", DeviceSource::Table({{name, "No.Such.Service", {}}}), name,
+         OPOS_E_NOSERVICE},
+        {"store file", DeviceSource::StoreFile(store.string()), name, OPOS_SUCCESS},
+        {"missing store file", DeviceSource::StoreFile((dir / "none.reg").string()), name, OPOS_E_NOEXIST},
+        {"damaged store file", DeviceSource::StoreFile(damaged.string()), name, OPOS_E_FAILURE},
+        {"default store, which has no such entry", DeviceSource::DefaultStore(), name, OPOS_E_NOEXIST},
+    };
+    for (const Case& c : cases) {
+        Reader r(c.source);
+        EXPECT_EQ(r.Open(c.logicalName).code, c.expected) << c.what;
+    }
+}
+
+TEST(ReaderNames, ResultAndTrackErrorNames)
+{
+    const std::vector<std::pair<std::int32_t, std::string>> results = {
+        {0, "OPOS_SUCCESS"}, {101, "OPOS_E_CLOSED"}, {107, "OPOS_E_NOHARDWARE"},
+        {114, "OPOS_E_EXTENDED"}, {100, "100"}, {115, "115"}, {-1, "-1"},
+    };
+    for (const auto& [code, text] : results) {
+        EXPECT_EQ(ResultCodeName(code), text) << code;
+    }
+    const std::vector<std::pair<std::int32_t, std::string>> tracks = {
+        {0, "OPOS_SUCCESS"}, {201, "OPOS_EMSR_START"}, {204, "OPOS_EMSR_LRC"}, {205, "205"},
+    };
+    for (const auto& [code, text] : tracks) {
+        EXPECT_EQ(TrackErrorName(code), text) << code;
+    }
+    EXPECT_STREQ(LibraryVersion(), "1.0.0");
+}
+
+}  // namespace
