@@ -5,6 +5,7 @@
 #include "opos/control/device_entries.h"
 #include "platform/registry/registrar.h"
 #include "platform/ui/application.h"
+#include "platform/ui/message_box.h"
 #include "res/app_registry_script.h"
 
 #include <filesystem>
@@ -155,9 +156,14 @@ int CMsrTestApp::ExitInstance() {
     return m_nExitCode;
 }
 
+std::string CMsrTestApp::HelpText() {
+    return "Strivo has no help file.\n\n"
+           "Its manual is the manual page Strivo(1), shown by the command \"man Strivo\" "
+           "once the program is installed, and README.md at the top of its source tree.";
+}
+
 void CMsrTestApp::OnHelp() {
-    std::filesystem::path help = m_strModulePath.empty() ? std::filesystem::path(ui::AppName())
-                                                         : std::filesystem::path(m_strModulePath);
-    help.replace_extension(".HLP");
-    std::cerr << ui::AppName() << ": no help viewer for " << help.string() << " on this system\n";
+    // Over whatever window is up (the main window, or the reader settings
+    // sheet whose page sent the command), captioned with the program's name.
+    ui::MessageBox(nullptr, HelpText(), ui::MB_ICONINFORMATION);
 }

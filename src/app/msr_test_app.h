@@ -52,10 +52,12 @@ public:
     // message loop could not run.
     virtual int ExitInstance();
 
-    // The framework's default Help command handler: the help file is the
-    // program's path with its extension replaced by ".HLP". No help viewer
-    // for that format exists on this platform, so it says so on stderr.
+    // The handler of the Help command. The program has no help file, so a
+    // message box captioned with the program's name tells the operator where
+    // the manual is: the installed manual page or the README of the sources.
     void OnHelp();
+    // The text of that box.
+    static std::string HelpText();
 
     // 1 while COM and the module object are set up (see InitComModule).
     std::int32_t m_bComInitialised = 0;

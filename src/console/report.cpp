@@ -73,7 +73,7 @@ void CMsrTestDlg::OnSaveReport()
     }
 
     const std::string report = GetDlgItemText(res::IDC_REPORT);
-    const report_file::Result result = report_file::WriteAtomically(path, report);
+    const report_file::Result result = report_file::Save(path, report);
     if (!result.ok()) {
         ui::MessageBox(this, report_file::FailureMessage(result, path), ui::MB_ICONSTOP);
     }

@@ -195,13 +195,4 @@ TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedAndTheExitCodeIsOne) {
     EXPECT_EQ(a.ExitInstance(), 1);
 }
 
-TEST_F(StartUpTest, HelpNamesTheHelpFileOnStderr) {
-    CMsrTestApp a;
-    a.SetModulePath("/opt/my-tools/Strivo");
-    testing::internal::CaptureStderr();
-    a.OnHelp();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("/opt/my-tools/Strivo.HLP"), std::string::npos) << err;
-}
-
 }  // namespace

@@ -3,7 +3,12 @@
 // MSR control cannot be created, and the windowless run that SIGTERM ends.
 // program_test.cpp runs the real program.
 #include "app/msr_test_app.h"
+#include "console/msr_test_dlg.h"
 #include "platform/com/class_table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/property_sheet.h"
 #include "res/main_dialog_res.h"
 #include "support/operator_script.h"
 #include "support/stand_in_msr.h"
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTimer>
 
 #include <csignal>
@@ -90,6 +96,55 @@ TEST_F(WindowTest, EmbeddingRunsWithoutWindowUntilSigterm) {
         EXPECT_EQ(a.m_nWindowRuns, 0);
         EXPECT_EQ(a.m_bComInitialised, 0);
     }
+}
+
+// The Help command, sent by the program or by a Help button of a reader
+// settings page, tells the operator where the manual is, in a box captioned
+// with the program's name over the window the command came from.
+TEST_F(WindowTest, HelpShowsWhereTheManualIs) {
+    testsupport::RegisterStandInMsr();
+    CMsrTestApp a;
+    ui::SetHelpHandler([&a] { a.OnHelp(); });  // as the program routes it
+    QWidget* mainWindow = nullptr;
+    QWidget* sheet = nullptr;
+    const auto helpBox = [&](QWidget** over) {
+        return [&a, over](ui::ModalView& box) {
+            ASSERT_EQ(box.Kind(), ui::ModalKind::MessageBox);
+            EXPECT_EQ(box.Caption(), ui::AppName());
+            EXPECT_EQ(box.Text(), CMsrTestApp::HelpText());
+            EXPECT_NE(box.Text().find("man Strivo"), std::string::npos);
+            EXPECT_NE(box.Text().find("README.md"), std::string::npos);
+            auto* mb = qobject_cast<QMessageBox*>(box.Widget());
+            ASSERT_NE(mb, nullptr);
+            EXPECT_EQ(mb->icon(), QMessageBox::Information);
+            EXPECT_EQ(mb->parentWidget(), *over);
+            box.Click(ui::IDOK);
+        };
+    };
+    OperatorScript op;
+    op.Then([&](ui::ModalView& v) {
+          mainWindow = v.Widget();
+          ui::RunHelpCommand();
+          // "DirectIO..." stays disabled: the sheet is opened as its command would.
+          auto* console = dynamic_cast<CMsrTestDlg*>(v.AsDialog());
+          ASSERT_NE(console, nullptr);
+          console->OnDirectIO();
+          v.CloseBox();
+      })
+        .Then(helpBox(&mainWindow))
+        .Then([&](ui::ModalView& v) {
+            ASSERT_NE(v.AsSheet(), nullptr);
+            sheet = v.Widget();
+            v.SelectTab(1);
+            v.Click(ui::ID_HELP);
+            v.ClickButton("OK");
+        })
+        .Then(helpBox(&sheet));
+    a.SetCommandLine({"Strivo"});
+    EXPECT_FALSE(a.InitInstance());
+    op.Finish();
+    ui::SetHelpHandler(nullptr);
+    EXPECT_EQ(a.ExitInstance(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -49,7 +50,13 @@ TEST(SaveFileDialog, ReturnsTheChosenPathWithTheDefaultExtension) {
             EXPECT_EQ(v.Kind(), ui::ModalKind::FileDialog);
             auto* fd = qobject_cast<QFileDialog*>(v.Widget());
             ASSERT_NE(fd, nullptr);
-            EXPECT_EQ(fd->nameFilters(), QStringList{QStringLiteral("Text file(*.txt) (*.txt)")});
+            // The operator reads the type as described, once; the pattern still filters.
+            auto* types = fd->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_EQ(types->count(), 1);
+            EXPECT_EQ(types->itemText(0), QStringLiteral("Text file(*.txt)"));
+            EXPECT_EQ(types->currentText(), QStringLiteral("Text file(*.txt)"));
+            EXPECT_TRUE(fd->selectedNameFilter().endsWith(QStringLiteral("(*.txt)"))) << fd->selectedNameFilter().toStdString();
             EXPECT_EQ(fd->defaultSuffix(), QStringLiteral("txt"));
             EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
             auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

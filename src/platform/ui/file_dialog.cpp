@@ -1,6 +1,8 @@
 // The save-file dialog: Qt's own (non-native) file dialog with the filter
 // string converted, the default extension, the initial name, and an
-// overwrite confirmation of our own so that the operator seam sees it.
+// overwrite confirmation of our own so that the operator seam sees it. The
+// list of file types shows each type's description as given, without the
+// patterns that Qt would otherwise add to it.
 #include "platform/ui/file_dialog.h"
 
 #include "platform/ui/application.h"
@@ -20,9 +22,12 @@
 namespace ui {
 namespace {
 
-// "Text file(*.txt)|*.txt|All(*.*)|*.*" -> {"Text file(*.txt) (*.txt)", ...}.
-// Several patterns of one type are separated by ';' on the platform and by
-// blanks in Qt. A trailing empty pair ends the list.
+// "Text file(*.txt)|*.txt|All(*.*)|*.*" -> {"Text file(*.txt) (*.txt)", ...}:
+// Qt takes a type's patterns from the last parentheses of its filter, so they
+// are added there; the dialog hides them again (HideNameFilterDetails), and
+// the operator reads the description alone. Several patterns of one type are
+// separated by ';' on the platform and by blanks in Qt. A trailing empty pair
+// ends the list.
 QStringList ConvertFilter(const std::string& filter) {
     QStringList out;
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
@@ -125,6 +130,8 @@ int RunSaveFileDialog(Dialog* owner, const SaveFileOptions& options, std::string
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setWindowTitle(QStringLiteral("Save As"));
+    // Set before the filters, which the dialog lists as they are at that time.
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     const QStringList filters = ConvertFilter(options.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
