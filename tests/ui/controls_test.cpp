@@ -281,7 +281,7 @@ const NameRow kNameRows[] = {
     {uitest::kLineEdit, "Name"},            // the label before it, colon dropped
     {uitest::kReport, "Test Report"},
     {uitest::kCombo, "Device name"},        // the template's own name
-    {uitest::kList, "Test Report"},         // still the nearest label before it
+    {uitest::kList, ""},                    // the control before it is no label
 };
 
 TEST(Controls, AccessibleNames) {

@@ -814,7 +814,19 @@ std::string Dialog::Caption() const {
     if (const DialogWindow* w = impl_->window; w != nullptr && !impl_->child) {
         return w->windowTitle().toStdString();
     }
-    return tpl_.caption;
+    return impl_->windowText.value_or(tpl_.caption);
+}
+
+void Dialog::SetWindowText(std::string_view text) {
+    Impl& d = *impl_;
+    d.windowText = std::string(text);
+    if (DialogWindow* w = d.window) {
+        const QString qtext = QString::fromStdString(*d.windowText);
+        if (!d.child) {
+            w->setWindowTitle(qtext);
+        }
+        w->setAccessibleName(qtext);
+    }
 }
 
 int Dialog::ClientWidth() const {

@@ -1,6 +1,7 @@
 // Building a dialog's window from its template: the window itself, one
 // widget per control in template order (which is also Tab order), radio
 // group runs, accessible names, and the hosted automation controls.
+#include "platform/ui/accessible.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_impl.h"
@@ -25,7 +26,7 @@ namespace {
 bool Has(std::uint32_t style, std::uint32_t flag) { return (style & flag) != 0; }
 
 // Kinds whose template text is content, not a caption: they are named after
-// the label before them.
+// the static text just before them in template order, which labels them.
 bool NamedByLabel(ControlKind kind) {
     switch (kind) {
     case ControlKind::Edit:
@@ -108,11 +109,13 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
     d.result = 0;
     d.running = false;
 
+    InstallAccessibleInterfaces();
     auto* w = new DialogWindow(this, child, parentWidget);
     d.window = w;
     w->setFont(DialogFont(tpl_));
     w->setFixedSize(DuToPixelsX(tpl_.cx), DuToPixelsY(tpl_.cy));
-    w->setAccessibleName(QString::fromStdString(tpl_.caption));
+    const QString caption = QString::fromStdString(d.windowText.value_or(tpl_.caption));
+    w->setAccessibleName(caption);
     if (child) {
         // Created hidden: a child shows only when the program shows it.
         w->setHidden(true);
@@ -128,7 +131,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             flags |= Qt::WindowMinimizeButtonHint;
         }
         w->setWindowFlags(flags);
-        w->setWindowTitle(QString::fromStdString(tpl_.caption));
+        w->setWindowTitle(caption);
         if (!d.icon.isNull()) {
             w->setWindowIcon(d.icon);
         }
@@ -142,7 +145,9 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
     d.controls.clear();
     d.controls.reserve(tpl_.controls.size());
     QButtonGroup* run = nullptr;
-    std::string lastLabel;
+    // The static text just before the control being built, if it is one.
+    QLabel* label = nullptr;
+    std::string labelName;
     QWidget* previousInTabOrder = nullptr;
     std::vector<QWidget*> groupBoxes;
 
@@ -253,7 +258,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* cb = new QComboBox(w);
+            auto* cb = new ListControl(w);
             QObject::connect(cb, &QComboBox::activated, w, [this, id](int) { impl_->FireSelChange(id); });
             widget = cb;
             break;
@@ -274,6 +279,11 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             widget = new HostedBox(w);
             break;
         }
+        }
+
+        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton ||
+            c.kind == ControlKind::ComboBox) {
+            UseLayerInterface(widget);
         }
 
         ControlState state;
@@ -305,18 +315,27 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             widget->setHidden(true);
         }
 
-        // Accessible name.
+        // Accessible name: the template's, the control's own caption, or the
+        // text of the label just before it. A label also becomes its
+        // control's buddy, which assistive technology shows as the
+        // control's labelled-by relation.
+        const bool byLabel = NamedByLabel(c.kind) || c.text.empty();
         std::string name = c.accessibleName;
         if (name.empty()) {
-            if (!NamedByLabel(c.kind) && !c.text.empty()) {
-                name = StripMnemonic(c.text);
-            } else {
-                name = lastLabel;
-            }
+            name = byLabel ? labelName : StripMnemonic(c.text);
         }
         widget->setAccessibleName(QString::fromStdString(name));
+        if (auto* tc = dynamic_cast<TabControl*>(widget)) {
+            tc->Bar()->setAccessibleName(QString::fromStdString(name));  // the part that takes the focus
+        }
+        if (byLabel && label != nullptr && c.kind != ControlKind::Static && c.kind != ControlKind::GroupBox) {
+            label->setBuddy(widget);
+        }
+        label = nullptr;
+        labelName.clear();
         if (c.kind == ControlKind::Static && !c.text.empty()) {
-            lastLabel = LabelName(c.text);
+            label = static_cast<QLabel*>(widget);
+            labelName = LabelName(c.text);
         }
 
         // Focus and Tab order follow the template.

@@ -65,6 +65,7 @@ struct Dialog::Impl {
     bool systemMenuOpen = false;
     bool settingText = false;  // an edit's text is being set by code
     QIcon icon;
+    std::optional<std::string> windowText;  // set by SetWindowText, else the template's caption
     QPainter* painter = nullptr;  // set while OnPaint runs
 
     std::optional<BaseUnits> units;
