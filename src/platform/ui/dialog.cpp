@@ -90,6 +90,73 @@ void Dialog::Impl::FireSelChange(int id) {
     }
 }
 
+void Dialog::Impl::UpdateRadioTabStops(int group) {
+    ControlState* entry = nullptr;
+    ControlState* first = nullptr;
+    for (ControlState& c : controls) {
+        if (c.group != group || c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
+            continue;
+        }
+        if (!c.widget->isEnabled() || c.widget->isHidden()) {
+            continue;
+        }
+        if (first == nullptr) {
+            first = &c;
+        }
+        if (entry == nullptr && static_cast<QAbstractButton*>(c.widget)->isChecked()) {
+            entry = &c;
+        }
+    }
+    if (entry == nullptr) {
+        entry = first;
+    }
+    for (ControlState& c : controls) {
+        if (c.group == group && c.tpl->kind == ControlKind::RadioButton) {
+            c.widget->setFocusPolicy(&c == entry ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+}
+
+bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward) {
+    std::size_t at = controls.size();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].widget == from) {
+            at = i;
+            break;
+        }
+    }
+    if (at == controls.size()) {
+        return false;
+    }
+    switch (controls[at].tpl->kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        break;
+    default:
+        return false;  // the control uses the arrow keys itself
+    }
+    const int group = controls[at].group;
+    const std::size_t n = controls.size();
+    for (std::size_t step = 1; step < n; ++step) {
+        const std::size_t i = forward ? (at + step) % n : (at + n - step) % n;
+        const ControlState& c = controls[i];
+        QWidget* w = c.widget;
+        if (c.group != group || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->isHidden()) {
+            continue;
+        }
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (c.tpl->kind == ControlKind::RadioButton && (c.tpl->style & CS_Auto) != 0) {
+            auto* radio = static_cast<QAbstractButton*>(w);
+            if (!radio->isChecked()) {
+                radio->click();  // an operator event, as a click is
+            }
+        }
+        return true;
+    }
+    return true;  // alone in its group: the focus stays
+}
+
 void Dialog::Impl::PressEnter() {
     if (window == nullptr) {
         return;
@@ -469,6 +536,9 @@ int Dialog::IsDlgButtonChecked(int id) const {
 void Dialog::EnableItem(int id, bool enabled) {
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setEnabled(enabled);
+        if (c->tpl->kind == ControlKind::RadioButton) {
+            impl_->UpdateRadioTabStops(c->group);
+        }
     }
 }
 
@@ -480,6 +550,9 @@ bool Dialog::IsItemEnabled(int id) const {
 void Dialog::ShowItem(int id, bool visible) {
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setVisible(visible);
+        if (c->tpl->kind == ControlKind::RadioButton) {
+            impl_->UpdateRadioTabStops(c->group);
+        }
     }
 }
 

@@ -145,6 +145,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
     d.controls.clear();
     d.controls.reserve(tpl_.controls.size());
     QButtonGroup* run = nullptr;
+    int group = -1;
     // The static text just before the control being built, if it is one.
     QLabel* label = nullptr;
     std::string labelName;
@@ -156,8 +157,9 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
         const int id = c.id;
         QWidget* widget = nullptr;
         // A group start ends the radio run before it, whatever its kind.
-        if (Has(c.style, CS_Group)) {
+        if (Has(c.style, CS_Group) || group < 0) {
             run = nullptr;
+            ++group;
         }
         switch (c.kind) {
         case ControlKind::PushButton: {
@@ -182,6 +184,8 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             }
             run->addButton(b);
             b->SetGroup(run);
+            QObject::connect(b, &QAbstractButton::toggled, w,
+                             [this, group](bool) { impl_->UpdateRadioTabStops(group); });
             QObject::connect(b, &QRadioButton::clicked, w, [this, id] { SendCommand(id); });
             widget = b;
             break;
@@ -194,6 +198,12 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
                     // Nobody can undo in a read-only box; without an undo
                     // history an append costs the same however long the text.
                     e->document()->setUndoRedoEnabled(false);
+                }
+                // Tab moves on from the box, as in every dialog; a read-only
+                // box still takes the keys that move the caret and select.
+                e->setTabChangesFocus(true);
+                if (Has(c.style, CS_ReadOnly)) {
+                    e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
                 }
                 // Lines never wrap, so the line count is the text's own.
                 e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -290,6 +300,8 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
         state.tpl = &c;
         state.widget = widget;
         state.text = c.text;
+        state.group = group;
+        state.groupTabStop = !anyTabStop || Has(c.style, CS_TabStop);
         d.controls.push_back(std::move(state));
 
         // Geometry: position and size convert separately, as the platform does.
@@ -351,6 +363,21 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
         widget->installEventFilter(w);
+    }
+
+    // A radio button's group is a Tab stop when any of its buttons is one.
+    for (ControlState& c : d.controls) {
+        if (c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
+            continue;
+        }
+        for (ControlState& other : d.controls) {
+            if (other.group == c.group && other.tpl->kind == ControlKind::RadioButton) {
+                other.groupTabStop = true;
+            }
+        }
+    }
+    for (int g = 0; g <= group; ++g) {
+        d.UpdateRadioTabStops(g);
     }
 
     // Group boxes are drawn behind the controls they frame.
