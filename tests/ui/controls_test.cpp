@@ -213,6 +213,10 @@ TEST(Controls, EditBoxKeepsTheExactTextAndCountsLines) {
             }
             EXPECT_EQ(dlg.GetDlgItemText(uitest::kReport), s.whole);
             EXPECT_EQ(dlg.GetLineCount(uitest::kReport), s.lines);
+            // The box shows each line end once, however the appends cut it.
+            QString shown = QString::fromStdString(s.whole);
+            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            EXPECT_EQ(qobject_cast<QPlainTextEdit*>(dlg.Item(uitest::kReport))->toPlainText(), shown);
         }
 
         // The box shows lines, not "\r" characters.

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -477,7 +478,14 @@ void Dialog::SetDlgItemText(int id, std::string_view text) {
             e->setPlainText(EditDisplayText(text));
             impl_->settingText = false;
         } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
-            l->setText(qtext);
+            // The same text again changes nothing the operator sees (caret,
+            // selection, scroll position), so a refresh never moves the view;
+            // a new text shows from its start, as a long value's start is
+            // what identifies it.
+            if (l->text() != qtext) {
+                l->setText(qtext);
+                l->setCursorPosition(0);
+            }
         }
         break;
     case ControlKind::Static:
@@ -764,12 +772,15 @@ void Dialog::AppendEditText(int id, std::string_view text) {
     if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
         return;
     }
+    // A "\n" that follows a final "\r" completes that line end, which the
+    // box already shows as a line break.
+    const bool joinsLineEnd = !c->text.empty() && c->text.back() == '\r' && !text.empty() && text.front() == '\n';
     c->text.append(text);
     if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
         impl_->settingText = true;
         QTextCursor cursor(e->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(EditDisplayText(text));
+        cursor.insertText(EditDisplayText(joinsLineEnd ? text.substr(1) : text));
         impl_->settingText = false;
     } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
         l->setText(QString::fromStdString(c->text));
@@ -783,6 +794,12 @@ int Dialog::GetLineCount(int id) const {
     }
     if ((c->tpl->style & CS_MultiLine) == 0) {
         return 1;
+    }
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(c->widget);
+        e != nullptr && e->lineWrapMode() != QPlainTextEdit::NoWrap) {
+        // Wrapped lines count once per screen line, as the box has laid
+        // them out so far (the same count its scroll bar goes by).
+        return e->document()->lineCount();
     }
     // Every line end starts a line, the one after a final line end included.
     // "\r\n" is one line end. Only the bytes appended since the last count
@@ -817,7 +834,7 @@ void Dialog::LineScroll(int id, int lines) {
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        // Lines do not wrap, so one scroll step is one line.
+        // One scroll step is one screen line.
         QScrollBar* bar = e->verticalScrollBar();
         bar->setValue(bar->value() + lines);
     }

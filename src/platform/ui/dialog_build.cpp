@@ -205,12 +205,16 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
                 if (Has(c.style, CS_ReadOnly)) {
                     e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
                 }
-                // Lines never wrap, so the line count is the text's own.
-                e->setLineWrapMode(QPlainTextEdit::NoWrap);
+                // A box that does not scroll sideways wraps its lines at its
+                // width; one that does keeps each line on one screen line.
+                const bool sideways = Has(c.style, CS_AutoHScroll) || Has(c.style, CS_HScroll);
+                e->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+                e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 e->setVerticalScrollBarPolicy(Has(c.style, CS_VScroll) ? Qt::ScrollBarAlwaysOn
                                                                        : Qt::ScrollBarAsNeeded);
                 e->setHorizontalScrollBarPolicy(Has(c.style, CS_HScroll) ? Qt::ScrollBarAlwaysOn
-                                                                         : Qt::ScrollBarAsNeeded);
+                                                : sideways               ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
                 e->setPlainText(EditDisplayText(c.text));
                 QObject::connect(e, &QPlainTextEdit::textChanged, w, [this, id, e] {
                     Impl& impl = *impl_;
