@@ -119,6 +119,11 @@ void CMsrTestDlg::CreateTabPages()
     m_pages[kTrackData]->Create(this);
     m_pages[kParsedData] = new CTabPageParsedData(this);
     m_pages[kParsedData]->Create(this);
+    // A page shows no caption of its own; its tab's text names it for
+    // assistive technology.
+    for (int i = 0; i < kPageCount; ++i) {
+        m_pages[i]->SetWindowText(kTabTexts[i]);
+    }
 
     const ui::Rect tab = ItemRect(res::IDC_PROPERTY_TAB);
     const ui::Rect item = GetTabItemRect(res::IDC_PROPERTY_TAB, 0);

@@ -213,6 +213,10 @@ TEST(Controls, EditBoxKeepsTheExactTextAndCountsLines) {
             }
             EXPECT_EQ(dlg.GetDlgItemText(uitest::kReport), s.whole);
             EXPECT_EQ(dlg.GetLineCount(uitest::kReport), s.lines);
+            // The box shows each line end once, however the appends cut it.
+            QString shown = QString::fromStdString(s.whole);
+            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            EXPECT_EQ(qobject_cast<QPlainTextEdit*>(dlg.Item(uitest::kReport))->toPlainText(), shown);
         }
 
         // The box shows lines, not "\r" characters.
@@ -281,7 +285,7 @@ const NameRow kNameRows[] = {
     {uitest::kLineEdit, "Name"},            // the label before it, colon dropped
     {uitest::kReport, "Test Report"},
     {uitest::kCombo, "Device name"},        // the template's own name
-    {uitest::kList, "Test Report"},         // still the nearest label before it
+    {uitest::kList, ""},                    // the control before it is no label
 };
 
 TEST(Controls, AccessibleNames) {

@@ -132,9 +132,15 @@ void SimReaderWindow::OnCardSelected(int row)
         return;
     }
     const opos::TestCard& card = cards[static_cast<std::size_t>(row)];
-    label_->setText(QString::fromStdString(card.label));
+    // A field shows the start of its new value: a track's start sentinel,
+    // format code and account number are what tell cards apart.
+    auto show = [](QLineEdit* field, const std::string& value) {
+        field->setText(QString::fromStdString(value));
+        field->setCursorPosition(0);
+    };
+    show(label_, card.label);
     for (int t = 0; t < 3; ++t) {
-        tracks_[t]->setText(QString::fromStdString(card.tracks[static_cast<std::size_t>(t)]));
+        show(tracks_[t], card.tracks[static_cast<std::size_t>(t)]);
     }
 }
 

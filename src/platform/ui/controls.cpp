@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QResizeEvent>
 #include <QTabBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -37,6 +38,18 @@ void RadioControl::nextCheckState() {
             }
         }
     }
+}
+
+ListControl::ListControl(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ListControl::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent) : QGroupBox(title, parent) {

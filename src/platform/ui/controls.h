@@ -2,10 +2,12 @@
 // not behave as a dialog control does: check boxes and radio buttons that are
 // not automatic do not change state when clicked, automatic radio buttons
 // clear only the buttons of their own group run, and the tab control is a
-// tab row over a framed display area. Private to the dialog layer.
+// tab row over a framed display area, and a drop-down list takes the mouse
+// wheel only when it has the focus. Private to the dialog layer.
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -48,6 +50,17 @@ protected:
 private:
     bool automatic_ = false;
     QButtonGroup* group_ = nullptr;
+};
+
+// A drop-down list. The mouse wheel changes it only while it has the focus:
+// an operator scrolling past it with the wheel does not change its value.
+// The wheel never gives it the focus either.
+class ListControl : public QComboBox {
+public:
+    explicit ListControl(QWidget* parent);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // A group box only draws a frame and a title behind its sibling controls; it

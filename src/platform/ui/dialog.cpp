@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -88,6 +89,73 @@ void Dialog::Impl::FireSelChange(int id) {
     if (handler) {
         handler();
     }
+}
+
+void Dialog::Impl::UpdateRadioTabStops(int group) {
+    ControlState* entry = nullptr;
+    ControlState* first = nullptr;
+    for (ControlState& c : controls) {
+        if (c.group != group || c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
+            continue;
+        }
+        if (!c.widget->isEnabled() || c.widget->isHidden()) {
+            continue;
+        }
+        if (first == nullptr) {
+            first = &c;
+        }
+        if (entry == nullptr && static_cast<QAbstractButton*>(c.widget)->isChecked()) {
+            entry = &c;
+        }
+    }
+    if (entry == nullptr) {
+        entry = first;
+    }
+    for (ControlState& c : controls) {
+        if (c.group == group && c.tpl->kind == ControlKind::RadioButton) {
+            c.widget->setFocusPolicy(&c == entry ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+}
+
+bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward) {
+    std::size_t at = controls.size();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].widget == from) {
+            at = i;
+            break;
+        }
+    }
+    if (at == controls.size()) {
+        return false;
+    }
+    switch (controls[at].tpl->kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        break;
+    default:
+        return false;  // the control uses the arrow keys itself
+    }
+    const int group = controls[at].group;
+    const std::size_t n = controls.size();
+    for (std::size_t step = 1; step < n; ++step) {
+        const std::size_t i = forward ? (at + step) % n : (at + n - step) % n;
+        const ControlState& c = controls[i];
+        QWidget* w = c.widget;
+        if (c.group != group || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->isHidden()) {
+            continue;
+        }
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (c.tpl->kind == ControlKind::RadioButton && (c.tpl->style & CS_Auto) != 0) {
+            auto* radio = static_cast<QAbstractButton*>(w);
+            if (!radio->isChecked()) {
+                radio->click();  // an operator event, as a click is
+            }
+        }
+        return true;
+    }
+    return true;  // alone in its group: the focus stays
 }
 
 void Dialog::Impl::PressEnter() {
@@ -410,7 +478,14 @@ void Dialog::SetDlgItemText(int id, std::string_view text) {
             e->setPlainText(EditDisplayText(text));
             impl_->settingText = false;
         } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
-            l->setText(qtext);
+            // The same text again changes nothing the operator sees (caret,
+            // selection, scroll position), so a refresh never moves the view;
+            // a new text shows from its start, as a long value's start is
+            // what identifies it.
+            if (l->text() != qtext) {
+                l->setText(qtext);
+                l->setCursorPosition(0);
+            }
         }
         break;
     case ControlKind::Static:
@@ -469,6 +544,9 @@ int Dialog::IsDlgButtonChecked(int id) const {
 void Dialog::EnableItem(int id, bool enabled) {
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setEnabled(enabled);
+        if (c->tpl->kind == ControlKind::RadioButton) {
+            impl_->UpdateRadioTabStops(c->group);
+        }
     }
 }
 
@@ -480,6 +558,9 @@ bool Dialog::IsItemEnabled(int id) const {
 void Dialog::ShowItem(int id, bool visible) {
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setVisible(visible);
+        if (c->tpl->kind == ControlKind::RadioButton) {
+            impl_->UpdateRadioTabStops(c->group);
+        }
     }
 }
 
@@ -691,12 +772,15 @@ void Dialog::AppendEditText(int id, std::string_view text) {
     if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
         return;
     }
+    // A "\n" that follows a final "\r" completes that line end, which the
+    // box already shows as a line break.
+    const bool joinsLineEnd = !c->text.empty() && c->text.back() == '\r' && !text.empty() && text.front() == '\n';
     c->text.append(text);
     if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
         impl_->settingText = true;
         QTextCursor cursor(e->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(EditDisplayText(text));
+        cursor.insertText(EditDisplayText(joinsLineEnd ? text.substr(1) : text));
         impl_->settingText = false;
     } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
         l->setText(QString::fromStdString(c->text));
@@ -710,6 +794,12 @@ int Dialog::GetLineCount(int id) const {
     }
     if ((c->tpl->style & CS_MultiLine) == 0) {
         return 1;
+    }
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(c->widget);
+        e != nullptr && e->lineWrapMode() != QPlainTextEdit::NoWrap) {
+        // Wrapped lines count once per screen line, as the box has laid
+        // them out so far (the same count its scroll bar goes by).
+        return e->document()->lineCount();
     }
     // Every line end starts a line, the one after a final line end included.
     // "\r\n" is one line end. Only the bytes appended since the last count
@@ -744,7 +834,7 @@ void Dialog::LineScroll(int id, int lines) {
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        // Lines do not wrap, so one scroll step is one line.
+        // One scroll step is one screen line.
         QScrollBar* bar = e->verticalScrollBar();
         bar->setValue(bar->value() + lines);
     }
@@ -814,7 +904,19 @@ std::string Dialog::Caption() const {
     if (const DialogWindow* w = impl_->window; w != nullptr && !impl_->child) {
         return w->windowTitle().toStdString();
     }
-    return tpl_.caption;
+    return impl_->windowText.value_or(tpl_.caption);
+}
+
+void Dialog::SetWindowText(std::string_view text) {
+    Impl& d = *impl_;
+    d.windowText = std::string(text);
+    if (DialogWindow* w = d.window) {
+        const QString qtext = QString::fromStdString(*d.windowText);
+        if (!d.child) {
+            w->setWindowTitle(qtext);
+        }
+        w->setAccessibleName(qtext);
+    }
 }
 
 int Dialog::ClientWidth() const {

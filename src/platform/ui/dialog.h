@@ -130,6 +130,10 @@ public:
     bool IsWindowVisible() const;
     bool IsIconic() const;
     std::string Caption() const;
+    // Sets the window's text: the caption of a top-level window; a child
+    // window (a page) shows none, but assistive technology names it by it.
+    // Kept for windows created later.
+    void SetWindowText(std::string_view text);
     int ClientWidth() const;
     int ClientHeight() const;
 

@@ -1,6 +1,7 @@
 // Building a dialog's window from its template: the window itself, one
 // widget per control in template order (which is also Tab order), radio
 // group runs, accessible names, and the hosted automation controls.
+#include "platform/ui/accessible.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_impl.h"
@@ -25,7 +26,7 @@ namespace {
 bool Has(std::uint32_t style, std::uint32_t flag) { return (style & flag) != 0; }
 
 // Kinds whose template text is content, not a caption: they are named after
-// the label before them.
+// the static text just before them in template order, which labels them.
 bool NamedByLabel(ControlKind kind) {
     switch (kind) {
     case ControlKind::Edit:
@@ -108,11 +109,13 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
     d.result = 0;
     d.running = false;
 
+    InstallAccessibleInterfaces();
     auto* w = new DialogWindow(this, child, parentWidget);
     d.window = w;
     w->setFont(DialogFont(tpl_));
     w->setFixedSize(DuToPixelsX(tpl_.cx), DuToPixelsY(tpl_.cy));
-    w->setAccessibleName(QString::fromStdString(tpl_.caption));
+    const QString caption = QString::fromStdString(d.windowText.value_or(tpl_.caption));
+    w->setAccessibleName(caption);
     if (child) {
         // Created hidden: a child shows only when the program shows it.
         w->setHidden(true);
@@ -128,7 +131,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             flags |= Qt::WindowMinimizeButtonHint;
         }
         w->setWindowFlags(flags);
-        w->setWindowTitle(QString::fromStdString(tpl_.caption));
+        w->setWindowTitle(caption);
         if (!d.icon.isNull()) {
             w->setWindowIcon(d.icon);
         }
@@ -142,7 +145,10 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
     d.controls.clear();
     d.controls.reserve(tpl_.controls.size());
     QButtonGroup* run = nullptr;
-    std::string lastLabel;
+    int group = -1;
+    // The static text just before the control being built, if it is one.
+    QLabel* label = nullptr;
+    std::string labelName;
     QWidget* previousInTabOrder = nullptr;
     std::vector<QWidget*> groupBoxes;
 
@@ -151,8 +157,9 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
         const int id = c.id;
         QWidget* widget = nullptr;
         // A group start ends the radio run before it, whatever its kind.
-        if (Has(c.style, CS_Group)) {
+        if (Has(c.style, CS_Group) || group < 0) {
             run = nullptr;
+            ++group;
         }
         switch (c.kind) {
         case ControlKind::PushButton: {
@@ -177,6 +184,8 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             }
             run->addButton(b);
             b->SetGroup(run);
+            QObject::connect(b, &QAbstractButton::toggled, w,
+                             [this, group](bool) { impl_->UpdateRadioTabStops(group); });
             QObject::connect(b, &QRadioButton::clicked, w, [this, id] { SendCommand(id); });
             widget = b;
             break;
@@ -190,12 +199,22 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
                     // history an append costs the same however long the text.
                     e->document()->setUndoRedoEnabled(false);
                 }
-                // Lines never wrap, so the line count is the text's own.
-                e->setLineWrapMode(QPlainTextEdit::NoWrap);
+                // Tab moves on from the box, as in every dialog; a read-only
+                // box still takes the keys that move the caret and select.
+                e->setTabChangesFocus(true);
+                if (Has(c.style, CS_ReadOnly)) {
+                    e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+                }
+                // A box that does not scroll sideways wraps its lines at its
+                // width; one that does keeps each line on one screen line.
+                const bool sideways = Has(c.style, CS_AutoHScroll) || Has(c.style, CS_HScroll);
+                e->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+                e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 e->setVerticalScrollBarPolicy(Has(c.style, CS_VScroll) ? Qt::ScrollBarAlwaysOn
                                                                        : Qt::ScrollBarAsNeeded);
                 e->setHorizontalScrollBarPolicy(Has(c.style, CS_HScroll) ? Qt::ScrollBarAlwaysOn
-                                                                         : Qt::ScrollBarAsNeeded);
+                                                : sideways               ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
                 e->setPlainText(EditDisplayText(c.text));
                 QObject::connect(e, &QPlainTextEdit::textChanged, w, [this, id, e] {
                     Impl& impl = *impl_;
@@ -253,7 +272,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* cb = new QComboBox(w);
+            auto* cb = new ListControl(w);
             QObject::connect(cb, &QComboBox::activated, w, [this, id](int) { impl_->FireSelChange(id); });
             widget = cb;
             break;
@@ -276,10 +295,17 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
         }
         }
 
+        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton ||
+            c.kind == ControlKind::ComboBox) {
+            UseLayerInterface(widget);
+        }
+
         ControlState state;
         state.tpl = &c;
         state.widget = widget;
         state.text = c.text;
+        state.group = group;
+        state.groupTabStop = !anyTabStop || Has(c.style, CS_TabStop);
         d.controls.push_back(std::move(state));
 
         // Geometry: position and size convert separately, as the platform does.
@@ -305,18 +331,27 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             widget->setHidden(true);
         }
 
-        // Accessible name.
+        // Accessible name: the template's, the control's own caption, or the
+        // text of the label just before it. A label also becomes its
+        // control's buddy, which assistive technology shows as the
+        // control's labelled-by relation.
+        const bool byLabel = NamedByLabel(c.kind) || c.text.empty();
         std::string name = c.accessibleName;
         if (name.empty()) {
-            if (!NamedByLabel(c.kind) && !c.text.empty()) {
-                name = StripMnemonic(c.text);
-            } else {
-                name = lastLabel;
-            }
+            name = byLabel ? labelName : StripMnemonic(c.text);
         }
         widget->setAccessibleName(QString::fromStdString(name));
+        if (auto* tc = dynamic_cast<TabControl*>(widget)) {
+            tc->Bar()->setAccessibleName(QString::fromStdString(name));  // the part that takes the focus
+        }
+        if (byLabel && label != nullptr && c.kind != ControlKind::Static && c.kind != ControlKind::GroupBox) {
+            label->setBuddy(widget);
+        }
+        label = nullptr;
+        labelName.clear();
         if (c.kind == ControlKind::Static && !c.text.empty()) {
-            lastLabel = LabelName(c.text);
+            label = static_cast<QLabel*>(widget);
+            labelName = LabelName(c.text);
         }
 
         // Focus and Tab order follow the template.
@@ -332,6 +367,21 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
         widget->installEventFilter(w);
+    }
+
+    // A radio button's group is a Tab stop when any of its buttons is one.
+    for (ControlState& c : d.controls) {
+        if (c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
+            continue;
+        }
+        for (ControlState& other : d.controls) {
+            if (other.group == c.group && other.tpl->kind == ControlKind::RadioButton) {
+                other.groupTabStop = true;
+            }
+        }
+    }
+    for (int g = 0; g <= group; ++g) {
+        d.UpdateRadioTabStops(g);
     }
 
     // Group boxes are drawn behind the controls they frame.

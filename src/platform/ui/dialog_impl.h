@@ -33,6 +33,12 @@ struct ControlState {
     // The text exactly as the program set it (edit boxes keep "\r\n" as given;
     // captions keep their '&' markers).
     std::string text;
+    // The group the control belongs to: a group starts at a control marked
+    // as a group start (or at the first control) and runs to the next one.
+    int group = 0;
+    // A radio button's group takes the focus from the Tab key (at its
+    // checked button, or at its first).
+    bool groupTabStop = false;
     // Line breaks counted in text[0, countedBytes). Appends keep the count,
     // so a long report is not rescanned for every entry; any other change of
     // the text resets it.
@@ -65,6 +71,7 @@ struct Dialog::Impl {
     bool systemMenuOpen = false;
     bool settingText = false;  // an edit's text is being set by code
     QIcon icon;
+    std::optional<std::string> windowText;  // set by SetWindowText, else the template's caption
     QPainter* painter = nullptr;  // set while OnPaint runs
 
     std::optional<BaseUnits> units;
@@ -83,6 +90,14 @@ struct Dialog::Impl {
     void ShowSystemMenu(const QPoint& globalPos);
     // A selection change by the operator: the MapSelChange handler.
     void FireSelChange(int id);
+    // The radio buttons of a group: only the checked one (or, with none
+    // checked, the first) is a Tab stop, so that Tab enters the group there.
+    void UpdateRadioTabStops(int group);
+    // An arrow key on a button of this dialog: the focus moves to the next
+    // (or previous) control of its group that can take it, round the end of
+    // the group; an automatic radio button moved to is clicked unless it is
+    // checked already. False when the widget is not such a button.
+    bool MoveInGroup(QWidget* from, bool forward);
 };
 
 // The text an edit box shows for the program's text ("\r\n" line ends).

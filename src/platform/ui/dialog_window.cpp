@@ -119,11 +119,29 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && IsSystemMenuKey(static_cast<QKeyEvent*>(event))) {
+    if (event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (IsSystemMenuKey(key)) {
         auto* top = qobject_cast<DialogWindow*>(window());
         if (top != nullptr && top->owner_ != nullptr) {
             top->owner_->impl_->ShowSystemMenu(top->mapToGlobal(QPoint(0, 0)));
             return true;
+        }
+    }
+    // The arrow keys move within a group from a button, as in every dialog.
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && owner_ != nullptr && watched->isWidgetType()) {
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            return owner_->impl_->MoveInGroup(static_cast<QWidget*>(watched), true);
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            return owner_->impl_->MoveInGroup(static_cast<QWidget*>(watched), false);
+        default:
+            break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -248,6 +248,20 @@ int PropertySheet::DoModal() {
             return;
         }
         page->Widget()->setEnabled(true);
+        // Tab runs from the row of tabs through the page to the sheet's
+        // buttons: the page's controls, built last, go before the buttons.
+        QWidget* last = nullptr;
+        for (const ControlState& c : page->impl_->controls) {
+            if (c.widget->focusPolicy() != Qt::NoFocus) {
+                last = c.widget;
+            }
+        }
+        if (last != nullptr) {
+            for (const int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) {
+                QWidget::setTabOrder(last, impl.buttons[id]);
+                last = impl.buttons[id];
+            }
+        }
         // Enter and Escape in a page are the sheet's (OK and Cancel).
         static_cast<DialogWindow*>(page->Widget())->SetPassKeys(true);
         page->OnInitDialog();
