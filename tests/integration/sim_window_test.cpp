@@ -6,7 +6,13 @@
 #include "opos/simwindow/sim_reader_window.h"
 #include "platform/ui/application.h"
 
+#include "support/keyboard.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLineEdit>
+#include <QTest>
 #include <QApplication>
 #include <QListWidget>
 #include <QPointer>
@@ -62,6 +68,40 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
         EXPECT_TRUE(WaitUntil([&] { return window.isNull() || !window->isVisible(); }, 2000))
             << "the reader's window stayed open after Close";
         EXPECT_EQ(FindSimWindow(), nullptr);
+    });
+}
+
+// The reader's window from the keyboard: Tab reaches every control in the
+// order they stand, each named for assistive technology (a drop-down list
+// by its current item, as this toolkit does, with its label as relation),
+// and a chosen card's fields show the start of each track.
+TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
+{
+    simwindow::InstallSimReaderWindow();
+    Run([&](CMsrTestDlg&) {
+        Press(1000);
+        ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000));
+        simwindow::SimReaderWindow* window = FindSimWindow();
+        auto* cards = window->findChild<QListWidget*>(QStringLiteral("cards"));
+        cards->setFocus();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const std::vector<std::string> stops = {"Test cards", "Name", "Track 1", "Track 2", "Track 3", "Swipe",
+                                                "Start sentinel", "Track 1", "Bad Swipe", "Unplug", "DirectIO Event"};
+        EXPECT_EQ(testsupport::TabCycle(window), stops);
+
+        // Down in the list chooses the next card; its long tracks show their start.
+        testsupport::Press(window, Qt::Key_Down);
+        for (const char* name : {"track1", "track2", "track3"}) {
+            auto* field = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->cursorPosition(), 0) << name;
+        }
+        auto* kind = window->findChild<QWidget*>(QStringLiteral("badKind"));
+        const auto labels = QAccessible::queryAccessibleInterface(kind)->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
+        Press(1006);
     });
 }
 

@@ -8,6 +8,13 @@
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
 
+#include "support/keyboard.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QTest>
+#include <QWheelEvent>
+
 #include <string>
 #include <vector>
 
@@ -310,6 +317,76 @@ TEST(PageOperator, TrackIndexTablesAreInverse)
     EXPECT_EQ(CTabPageTrackControl::TracksToReadIndex(0), -1);
     EXPECT_EQ(CTabPageTrackControl::TracksToReadIndex(16), -1);
     EXPECT_EQ(CTabPageTrackControl::TracksToReadIndex(-1), -1);
+}
+
+// One way a person (or assistive technology for one) changes a widget.
+struct RouteRow {
+    const char* route;
+    std::function<void(ui::Dialog& page, int id)> act;
+};
+
+void AccessibleAction(ui::Dialog& page, int id, const QString& action)
+{
+    QAccessible::queryAccessibleInterface(page.Item(id))->actionInterface()->doAction(action);
+    QTest::qWait(250);  // the action's click comes from the event loop
+}
+
+const RouteRow kCheckRoutes[] = {
+    {"mouse click", [](ui::Dialog& page, int id) { ui::act::Click(page, id); }},
+    {"Space key",
+     [](ui::Dialog& page, int id) {
+         page.SetFocusTo(id);
+         testsupport::Press(page.Widget(), Qt::Key_Space);
+     }},
+    {"accessibility Toggle",
+     [](ui::Dialog& page, int id) { AccessibleAction(page, id, QAccessibleActionInterface::toggleAction()); }},
+    {"accessibility Press",
+     [](ui::Dialog& page, int id) { AccessibleAction(page, id, QAccessibleActionInterface::pressAction()); }},
+};
+
+TEST(PageOperator, EveryWayOfTickingABoxRunsItsSetterOnceAndAClosedDeviceUndoesIt)
+{
+    for (const RouteRow& route : kCheckRoutes) {
+        SCOPED_TRACE(route.route);
+        RunMainWindow([&route](MainRun& run) {
+            ui::Dialog& page = *run.dlg.Page(CMsrTestDlg::kControl);
+            run.msr.SetPutStoresValue(false);
+            run.msr.SetPutResult(msrdisp::DeviceEnabled, kClosed);
+            run.msr.ClearCalls();
+
+            route.act(page, 1013);
+
+            EXPECT_EQ(CountReportLines(run.Report(), "SetDeviceEnabled"), 1);
+            ASSERT_EQ(run.msr.CallsExceptGets().size(), 1u) << "one put";
+            EXPECT_EQ(LastPut(run.msr).dispid, msrdisp::DeviceEnabled);
+            EXPECT_EQ(page.IsDlgButtonChecked(1013), 0) << "the box shows the control: FALSE";
+        });
+    }
+}
+
+TEST(PageOperator, ListsChangeByKeyWhenFocusedAndNeverByAWheelPassingOver)
+{
+    RunMainWindow([](MainRun& run) {
+        ui::act::SelectTab(run.dlg, pagetest::kTabControl, CMsrTestDlg::kTrackControl);
+        ui::Dialog& page = *run.dlg.Page(CMsrTestDlg::kTrackControl);
+        run.dlg.Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(run.dlg.Widget()));
+        run.msr.ClearCalls();
+        QWidget* list = page.Item(1024);  // ErrorReportingType
+        const int before = page.GetCurSel(1024);
+        page.SetFocusTo(1020);  // ParseDecodeData has the focus
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list, &wheel);
+        EXPECT_EQ(page.GetCurSel(1024), before);
+        EXPECT_TRUE(run.msr.CallsExceptGets().empty()) << "no setter ran";
+
+        page.SetFocusTo(1024);
+        testsupport::Press(page.Widget(), Qt::Key_Down);
+        EXPECT_EQ(CountReportLines(run.Report(), "SetErrorReportingType"), 1);
+        EXPECT_EQ(run.msr.CallsExceptGets().size(), 1u);
+    });
 }
 
 }  // namespace

@@ -49,7 +49,12 @@ void SimReaderWindow::BuildLayout()
     cards_ = new QListWidget(this);
     cards_->setObjectName(QStringLiteral("cards"));
     cards_->setMaximumHeight(110);
-    top->addWidget(new QLabel(tr("Test cards:"), this));
+    // Each label is its field's buddy, so assistive technology names the
+    // field by it.
+    auto* cardsLabel = new QLabel(tr("Test cards:"), this);
+    cardsLabel->setBuddy(cards_);
+    cards_->setAccessibleName(tr("Test cards"));
+    top->addWidget(cardsLabel);
     top->addWidget(cards_);
 
     auto* editor = new QGroupBox(tr("Card"), this);
@@ -57,10 +62,12 @@ void SimReaderWindow::BuildLayout()
     label_ = new QLineEdit(editor);
     label_->setObjectName(QStringLiteral("label"));
     form->addRow(tr("Name:"), label_);
+    label_->setAccessibleName(tr("Name"));
     for (int t = 0; t < 3; ++t) {
         tracks_[t] = new QLineEdit(editor);
         tracks_[t]->setObjectName(QStringLiteral("track%1").arg(t + 1));
         form->addRow(tr("Track %1:").arg(t + 1), tracks_[t]);
+        tracks_[t]->setAccessibleName(tr("Track %1").arg(t + 1));
     }
     top->addWidget(editor);
 
@@ -77,7 +84,13 @@ void SimReaderWindow::BuildLayout()
     badTrack_->addItems({tr("Track 1"), tr("Track 2"), tr("Track 3")});
     badSwipe_ = new QPushButton(tr("Bad Swipe"), this);
     badSwipe_->setObjectName(QStringLiteral("badSwipe"));
+    auto* kindLabel = new QLabel(tr("Fault:"), this);
+    kindLabel->setBuddy(badKind_);
+    auto* trackLabel = new QLabel(tr("On:"), this);
+    trackLabel->setBuddy(badTrack_);
+    bad->addWidget(kindLabel);
     bad->addWidget(badKind_);
+    bad->addWidget(trackLabel);
     bad->addWidget(badTrack_);
     bad->addWidget(badSwipe_);
     top->addLayout(bad);

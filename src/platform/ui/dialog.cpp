@@ -98,7 +98,9 @@ void Dialog::Impl::UpdateRadioTabStops(int group) {
         if (c.group != group || c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
             continue;
         }
-        if (!c.widget->isEnabled() || c.widget->isHidden()) {
+        // The button's own state, whatever its window's is (a page is built
+        // disabled and enabled after).
+        if (!c.widget->isEnabledTo(window) || c.widget->isHidden()) {
             continue;
         }
         if (first == nullptr) {
