@@ -10,6 +10,10 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # The keyboard and accessibility check (scripts/atspi-check.sh): a private
+  # D-Bus session, the accessibility bus, Python's AT-SPI bindings and key
+  # presses as X test events.
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 xdotool
   # The validators of the desktop entry, the AppStream metainfo and the
   # manual pages, which the tests run.
   desktop-file-utils appstream man-db
