@@ -149,11 +149,11 @@ public:
     ~DeviceSource();
 
     struct Impl;
-    // Not part of the interface; for the library itself.
-    const Impl& impl() const { return *impl_; }
 
 private:
+    friend class Reader;
     explicit DeviceSource(std::shared_ptr<const Impl> impl);
+    const Impl& impl() const { return *impl_; }
     std::shared_ptr<const Impl> impl_;
 };
 
@@ -256,9 +256,8 @@ public:
     // OPOS_E_EXTENDED (ErrorReportingType Track), else all 0.
     std::array<std::int32_t, 4> TrackErrors() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
