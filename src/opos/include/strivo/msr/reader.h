@@ -122,9 +122,15 @@ struct CardData {
         serviceCode, track1DiscretionaryData, track2DiscretionaryData;
 };
 
-// One device entry: a logical device name, the service that drives it
-// ("Strivo.SimulatedMSR", "Strivo.SerialMSR", "Strivo.WedgeMSR") and that
-// service's settings (e.g. "Port" -> "/dev/ttyACM0").
+// The services that drive readers, by the names device entries give them.
+inline constexpr const char* kSimulatedService = "Strivo.SimulatedMSR";  // strivo/msr/simulated.h
+// Settings "Port" (e.g. /dev/ttyACM0) and "Baud" (9600 when not given).
+inline constexpr const char* kSerialService = "Strivo.SerialMSR";
+// Setting "Device": the reader's input device (/dev/input/by-id/...).
+inline constexpr const char* kWedgeService = "Strivo.WedgeMSR";
+
+// One device entry: a logical device name, the service that drives it and
+// that service's settings (e.g. "Port" -> "/dev/ttyACM0").
 struct DeviceEntry {
     std::string logicalName;
     std::string service;
@@ -268,11 +274,11 @@ private:
 // it). Poll it for POLLIN in any main loop, then call DeliverEvents().
 STRIVO_MSR_API int EventFd();
 // Delivers what is pending, on the calling thread, and returns the number of
-// events handed to Reader callbacks.
+// events the Readers received (with or without a callback for them).
 STRIVO_MSR_API int DeliverEvents();
 // Waits up to timeout (negative: for ever) for events, then delivers them.
-// Returns the number of events handed to Reader callbacks: 0 when the time
-// ran out or a signal interrupted the wait.
+// Returns the number of events the Readers received: 0 when the time ran
+// out or a signal interrupted the wait.
 STRIVO_MSR_API int WaitForEvents(std::chrono::milliseconds timeout);
 
 }  // namespace strivo::msr

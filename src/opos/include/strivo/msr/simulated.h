@@ -14,6 +14,7 @@
 #pragma once
 
 #include "strivo/msr/export.h"
+#include "strivo/msr/reader.h"
 
 #include <array>
 #include <memory>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace strivo::msr {
-
-inline constexpr const char* kSimulatedService = "Strivo.SimulatedMSR";
 
 // A card: a label and the text of tracks 1 to 4 between the sentinels
 // (track 1 upper-case letters, digits and punctuation, separator '^';
