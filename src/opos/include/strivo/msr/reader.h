@@ -172,7 +172,9 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    // Event callbacks; an empty function removes one. DataEvent and
+    // Event callbacks, replacing the one set before; an empty function
+    // removes it. Return nothing: an ErrorEvent or DirectIOEvent callback
+    // answers through its argument. DataEvent and
     // ErrorEvent come only while DataEventEnabled is true and FreezeEvents
     // false; the other two whenever FreezeEvents is false.
     void OnData(std::function<void(const DataEvent&)> callback);
@@ -180,7 +182,8 @@ public:
     void OnStatusUpdate(std::function<void(const StatusUpdateEvent&)> callback);
     void OnDirectIO(std::function<void(DirectIOEvent&)> callback);
 
-    // Methods. Each returns the OPOS result.
+    // Methods. Each returns the OPOS result (ResultCode and
+    // ResultCodeExtended right after the call).
     // Open: OPOS_E_NOEXIST when the source has no such logical name,
     // OPOS_E_NOSERVICE when its service is unknown or cannot start,
     // OPOS_E_ILLEGAL when already open.
@@ -212,7 +215,7 @@ public:
     Result SetBinaryConversion(BinaryConversion conversion);
     Result SetPowerNotify(PowerNotify notify);
 
-    // Their values.
+    // Their values: each returns the property as it stands now.
     bool DeviceEnabled() const;
     bool DataEventEnabled() const;
     bool FreezeEvents() const;
@@ -225,7 +228,7 @@ public:
     BinaryConversion GetBinaryConversion() const;
     PowerNotify GetPowerNotify() const;
 
-    // Read-only properties.
+    // Read-only properties: each returns the property as it stands now.
     std::int32_t State() const;               // OPOS_S_CLOSED / IDLE / BUSY / ERROR
     bool Claimed() const;
     std::int32_t ResultCode() const;          // of the last method or property change
@@ -256,7 +259,7 @@ public:
     std::string ServiceCode() const;
     std::string Track1DiscretionaryData() const;
     std::string Track2DiscretionaryData() const;
-    // All of the above at once.
+    // Returns all of the above at once.
     CardData Data() const;
     // The per-track error codes of the last error when ResultCode is
     // OPOS_E_EXTENDED (ErrorReportingType Track), else all 0.

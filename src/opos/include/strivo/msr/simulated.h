@@ -17,6 +17,7 @@
 #include "strivo/msr/reader.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     void Plug();
     // Whether the reader is plugged in.
     bool Plugged() const;
+
+    // Sends a DirectIOEvent to the device that has the reader open; returns
+    // false when none has.
+    bool FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text);
 
 private:
     struct Impl;
