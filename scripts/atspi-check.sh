@@ -44,11 +44,26 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of its own: Xvfb picks a free number and writes it to the pipe.
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# Another X server that is shutting down can still own the socket of the
+# number it picks, so the display is checked to answer before it is used, and
+# a server that lost that race is started again.
 display=""
-if ! read -r -t 20 display <"$scratch/display" || [ -z "$display" ]; then
+for attempt in 1 2 3; do
+  rm -f "$scratch/display"
+  mkfifo "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=""
+  if read -r -t 20 display <"$scratch/display" && [ -n "$display" ] &&
+     kill -0 "$xvfb_pid" 2>/dev/null && DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    break
+  fi
+  echo "Xvfb on display :${display:-?} did not answer (attempt $attempt)"
+  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  display=""
+done
+if [ -z "$display" ]; then
   echo "FAILED: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1
 fi
 

@@ -91,6 +91,22 @@ run() {
 }
 store="$work/data/strivo/registry.reg"
 
+echo "== the reader library from /usr"
+lib=$(printf '%s\n' "${paths[@]}" | grep '/libstrivo-msr\.so\.1$') || fail "the package holds no libstrivo-msr.so.1"
+# (Outputs are read whole before grep: grep -q would stop reading early,
+# and the writer's broken pipe would fail the pipeline.)
+dynamic=$(readelf -d "$lib")
+grep -q 'Library soname: \[libstrivo-msr\.so\.1\]' <<<"$dynamic" || fail "$lib is not named by the SONAME libstrivo-msr.so.1"
+cache=$(/sbin/ldconfig -p)
+grep -q 'libstrivo-msr\.so\.1 ' <<<"$cache" || fail "the dynamic linker's cache does not know libstrivo-msr.so.1"
+# The README's example, built with the installed headers and pkg-config's
+# flags alone, swipes the simulated reader.
+# shellcheck disable=SC2046
+c++ -std=c++17 tests/install/readme_example.cpp $(pkg-config --cflags --libs strivo-msr) -o "$work/example" ||
+  fail "the README example does not build against the installed library"
+said=$(run "$work/example") || fail "the README example built against /usr failed"
+[ "$said" = "card 4111111111111111" ] || fail "the README example built against /usr said \"$said\" instead of reading its card"
+
 echo "== Strivo /RegServer and /UnregServer without a display"
 run timeout 60 /usr/bin/Strivo /RegServer || fail "Strivo /RegServer failed"
 grep -q 'Strivo.EXE' "$store" || fail "Strivo /RegServer recorded no AppID entry"

@@ -227,6 +227,25 @@ TEST_F(ReaderTest, PowerChangesReachTheStatusUpdateCallback)
     EXPECT_EQ(statuses.back(), OPOS_SUE_POWER_ONLINE);
 }
 
+TEST_F(ReaderTest, DirectIOEventReachesItsCallbackWithNumberDataAndText)
+{
+    Reader& r = OpenClaimEnable();
+    std::vector<DirectIOEvent> got;
+    r.OnDirectIO([&](DirectIOEvent& e) {
+        got.push_back(e);
+        e.data = 0;
+        e.text = "answered";
+    });
+    ASSERT_TRUE(SimulatedReader(name).FireDirectIOEvent(7, 42, "caf\xC3\xA9 text"));
+    ASSERT_EQ(Next(), 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].eventNumber, 7);
+    EXPECT_EQ(got[0].data, 42);
+    EXPECT_EQ(got[0].text, "caf\xC3\xA9 text") << "UTF-8 in, UTF-8 out";
+    r.Close();
+    EXPECT_FALSE(SimulatedReader(name).FireDirectIOEvent(1, 0, "")) << "no device has the reader open";
+}
+
 TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
 {
     const std::filesystem::path store = dir / "devices.reg";

@@ -8,6 +8,8 @@
 // exclude each other as well.
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,7 +37,8 @@ public:
     // leading '.' too): "a/b" is "a%2Fb.claim", "a_b" stays "a_b.claim". An
     // encoding longer than 200 bytes is cut to its first 64 and followed by
     // '~' and the SHA-256 of the whole name, keeping the file name short.
-    static std::string PathFor(const std::string& logicalName);
+    // Exported for strivo-swipe, which names the process holding a claim.
+    STRIVO_MSR_PRIVATE_API static std::string PathFor(const std::string& logicalName);
 
 private:
     std::string path_;

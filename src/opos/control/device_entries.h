@@ -6,6 +6,8 @@
 //   "<setting>"="<value>"         the service's own settings
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include "opos/services/msr_service.h"
 #include "platform/registry/registry_store.h"
 
@@ -26,7 +28,7 @@ struct DeviceEntry {
     ServiceSettings settings;  // number values are given in decimal
 };
 
-class DeviceEntries {
+class STRIVO_MSR_PRIVATE_API DeviceEntries {
 public:
     explicit DeviceEntries(reg::Store store = reg::Store()) : store_(std::move(store)) {}
     const reg::Store& store() const { return store_; }

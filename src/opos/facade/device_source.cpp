@@ -3,10 +3,18 @@
 #include "opos/facade/device_source_impl.h"
 
 #include "opos/control/device_entries.h"
+#include "opos/services/serial_reader.h"
+#include "opos/services/wedge_reader.h"
+
+#include <string_view>
 
 namespace strivo::msr {
 
 namespace {
+
+static_assert(std::string_view(kSimulatedService) == opos::kSimulatedServiceName);
+static_assert(std::string_view(kSerialService) == opos::kSerialServiceName);
+static_assert(std::string_view(kWedgeService) == opos::kWedgeServiceName);
 
 bool SameName(const std::string& a, const std::string& b)
 {

@@ -10,7 +10,9 @@
 
 namespace strivo::msr {
 
-struct DeviceSource::Impl {
+// Internal to the library (a member class of an exported class would be
+// exported with it).
+struct __attribute__((visibility("hidden"))) DeviceSource::Impl {
     // A store file; empty for the default store.
     std::optional<std::string> path;
     // Or a table held in memory.

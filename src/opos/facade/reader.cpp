@@ -31,7 +31,9 @@ std::array<std::int32_t, 4> UnpackTrackErrors(std::int32_t extended)
 
 }  // namespace
 
-struct Reader::Impl final : com::IEventSink {
+// Internal to the library, like everything not marked for export (a member
+// class of an exported class would be exported with it).
+struct __attribute__((visibility("hidden"))) Reader::Impl final : com::IEventSink {
     opos::MsrControl control;
     std::function<void(const DataEvent&)> onData;
     std::function<void(ErrorEvent&)> onError;

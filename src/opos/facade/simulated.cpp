@@ -85,4 +85,9 @@ bool SimulatedReader::Plugged() const
     return impl_->reader->Plugged();
 }
 
+bool SimulatedReader::FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text)
+{
+    return impl_->reader->FireDirectIOEvent(eventNumber, data, text);
+}
+
 }  // namespace strivo::msr

@@ -2,6 +2,8 @@
 // default value of a device entry, e.g. "Strivo.SimulatedMSR").
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include "opos/services/msr_service.h"
 
 #include <functional>
@@ -16,7 +18,7 @@ using ServiceMaker = std::function<std::unique_ptr<MsrService>()>;
 // bad setting and the values it takes.
 using SettingsCheck = std::function<bool(const ServiceSettings& settings, std::string& why)>;
 
-class ServiceFactory {
+class STRIVO_MSR_PRIVATE_API ServiceFactory {
 public:
     static ServiceFactory& Instance();
 

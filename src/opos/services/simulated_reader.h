@@ -14,6 +14,8 @@
 // reader is plugged in; it then goes to the control's device thread.
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include "opos/services/msr_service.h"
 #include "opos/services/test_cards.h"
 
@@ -42,7 +44,7 @@ class SimulatedReader;
 using SimWindowFactory =
     std::function<std::unique_ptr<SimReaderView>(std::shared_ptr<SimulatedReader> reader)>;
 
-class SimulatedReader : public std::enable_shared_from_this<SimulatedReader> {
+class STRIVO_MSR_PRIVATE_API SimulatedReader : public std::enable_shared_from_this<SimulatedReader> {
 public:
     // The reader of a logical device, made on first use and kept for the
     // process's life. Names compare exactly.

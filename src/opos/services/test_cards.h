@@ -3,6 +3,8 @@
 // track and a card with only track 2.
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -19,9 +21,9 @@ struct TestCard {
     bool operator==(const TestCard&) const = default;
 };
 
-const std::vector<TestCard>& BuiltInTestCards();
+STRIVO_MSR_PRIVATE_API const std::vector<TestCard>& BuiltInTestCards();
 
 // True when the digits pass the Luhn check (at least two digits, digits only).
-bool LuhnValid(std::string_view digits);
+STRIVO_MSR_PRIVATE_API bool LuhnValid(std::string_view digits);
 
 }  // namespace opos

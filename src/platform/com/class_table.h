@@ -3,6 +3,8 @@
 // control is "not installed"), and callers must treat that as a real outcome.
 #pragma once
 
+#include "strivo/msr/export.h"
+
 #include "platform/com/dispatch.h"
 
 #include <functional>
@@ -13,7 +15,7 @@ namespace com {
 
 using Factory = std::function<std::unique_ptr<IDispatch>()>;
 
-class ClassTable {
+class STRIVO_MSR_PRIVATE_API ClassTable {
 public:
     ~ClassTable();
     static ClassTable& Instance();

@@ -122,9 +122,15 @@ struct CardData {
         serviceCode, track1DiscretionaryData, track2DiscretionaryData;
 };
 
-// One device entry: a logical device name, the service that drives it
-// ("Strivo.SimulatedMSR", "Strivo.SerialMSR", "Strivo.WedgeMSR") and that
-// service's settings (e.g. "Port" -> "/dev/ttyACM0").
+// The services that drive readers, by the names device entries give them.
+inline constexpr const char* kSimulatedService = "Strivo.SimulatedMSR";  // strivo/msr/simulated.h
+// Settings "Port" (e.g. /dev/ttyACM0) and "Baud" (9600 when not given).
+inline constexpr const char* kSerialService = "Strivo.SerialMSR";
+// Setting "Device": the reader's input device (/dev/input/by-id/...).
+inline constexpr const char* kWedgeService = "Strivo.WedgeMSR";
+
+// One device entry: a logical device name, the service that drives it and
+// that service's settings (e.g. "Port" -> "/dev/ttyACM0").
 struct DeviceEntry {
     std::string logicalName;
     std::string service;
@@ -149,11 +155,11 @@ public:
     ~DeviceSource();
 
     struct Impl;
-    // Not part of the interface; for the library itself.
-    const Impl& impl() const { return *impl_; }
 
 private:
+    friend class Reader;
     explicit DeviceSource(std::shared_ptr<const Impl> impl);
+    const Impl& impl() const { return *impl_; }
     std::shared_ptr<const Impl> impl_;
 };
 
@@ -166,7 +172,9 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    // Event callbacks; an empty function removes one. DataEvent and
+    // Event callbacks, replacing the one set before; an empty function
+    // removes it. Return nothing: an ErrorEvent or DirectIOEvent callback
+    // answers through its argument. DataEvent and
     // ErrorEvent come only while DataEventEnabled is true and FreezeEvents
     // false; the other two whenever FreezeEvents is false.
     void OnData(std::function<void(const DataEvent&)> callback);
@@ -174,7 +182,8 @@ public:
     void OnStatusUpdate(std::function<void(const StatusUpdateEvent&)> callback);
     void OnDirectIO(std::function<void(DirectIOEvent&)> callback);
 
-    // Methods. Each returns the OPOS result.
+    // Methods. Each returns the OPOS result (ResultCode and
+    // ResultCodeExtended right after the call).
     // Open: OPOS_E_NOEXIST when the source has no such logical name,
     // OPOS_E_NOSERVICE when its service is unknown or cannot start,
     // OPOS_E_ILLEGAL when already open.
@@ -206,7 +215,7 @@ public:
     Result SetBinaryConversion(BinaryConversion conversion);
     Result SetPowerNotify(PowerNotify notify);
 
-    // Their values.
+    // Their values: each returns the property as it stands now.
     bool DeviceEnabled() const;
     bool DataEventEnabled() const;
     bool FreezeEvents() const;
@@ -219,7 +228,7 @@ public:
     BinaryConversion GetBinaryConversion() const;
     PowerNotify GetPowerNotify() const;
 
-    // Read-only properties.
+    // Read-only properties: each returns the property as it stands now.
     std::int32_t State() const;               // OPOS_S_CLOSED / IDLE / BUSY / ERROR
     bool Claimed() const;
     std::int32_t ResultCode() const;          // of the last method or property change
@@ -250,15 +259,14 @@ public:
     std::string ServiceCode() const;
     std::string Track1DiscretionaryData() const;
     std::string Track2DiscretionaryData() const;
-    // All of the above at once.
+    // Returns all of the above at once.
     CardData Data() const;
     // The per-track error codes of the last error when ResultCode is
     // OPOS_E_EXTENDED (ErrorReportingType Track), else all 0.
     std::array<std::int32_t, 4> TrackErrors() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -269,11 +277,11 @@ private:
 // it). Poll it for POLLIN in any main loop, then call DeliverEvents().
 STRIVO_MSR_API int EventFd();
 // Delivers what is pending, on the calling thread, and returns the number of
-// events handed to Reader callbacks.
+// events the Readers received (with or without a callback for them).
 STRIVO_MSR_API int DeliverEvents();
 // Waits up to timeout (negative: for ever) for events, then delivers them.
-// Returns the number of events handed to Reader callbacks: 0 when the time
-// ran out or a signal interrupted the wait.
+// Returns the number of events the Readers received: 0 when the time ran
+// out or a signal interrupted the wait.
 STRIVO_MSR_API int WaitForEvents(std::chrono::milliseconds timeout);
 
 }  // namespace strivo::msr

@@ -14,15 +14,15 @@
 #pragma once
 
 #include "strivo/msr/export.h"
+#include "strivo/msr/reader.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace strivo::msr {
-
-inline constexpr const char* kSimulatedService = "Strivo.SimulatedMSR";
 
 // A card: a label and the text of tracks 1 to 4 between the sentinels
 // (track 1 upper-case letters, digits and punctuation, separator '^';
@@ -69,6 +69,10 @@ public:
     void Plug();
     // Whether the reader is plugged in.
     bool Plugged() const;
+
+    // Sends a DirectIOEvent to the device that has the reader open; returns
+    // false when none has.
+    bool FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text);
 
 private:
     struct Impl;
