@@ -48,6 +48,8 @@ function(strivo_test name)
   endif()
   add_executable(${name} ${srcs})
   strivo_settings(${name})
+  # Tests reach the shared test helpers as "support/...".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(A_GUI)
     target_link_libraries(${name} PRIVATE ${A_DEPS} strivo_testsupport GTest::gtest GTest::gmock Qt6::Test)

@@ -47,15 +47,9 @@ std::string ReadBytes(const std::filesystem::path& path)
 
 void IntegrationTest::SetUp()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("strivo-integ-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "." + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "data");
-    std::filesystem::create_directories(dir_ / "run");
+    scratch_ = std::make_unique<testsupport::ScratchFolder>("strivo-integ");
+    dir_ = scratch_->path();
     std::filesystem::create_directories(dir_ / "out");
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
 
     opos::RegisterMsrControlClass();
     opos::DeviceEntry entry;
@@ -81,8 +75,7 @@ void IntegrationTest::TearDown()
     }
     // Lets events of the closed session run out against nothing.
     ui::PumpEvents(0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
 }
 
 void IntegrationTest::Run(const std::function<void(CMsrTestDlg&)>& body, std::vector<Step> answers)

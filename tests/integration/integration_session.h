@@ -10,6 +10,7 @@
 #include "opos/services/simulated_reader.h"
 #include "opos/services/test_cards.h"
 #include "support/operator_script.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ protected:
 
     const opos::TestCard& Card(std::size_t i) const { return opos::BuiltInTestCards().at(i); }
 
+    std::unique_ptr<testsupport::ScratchFolder> scratch_;
     std::filesystem::path dir_;
     std::shared_ptr<opos::SimulatedReader> reader;
     CMsrTestDlg* dlg = nullptr;  // the running window

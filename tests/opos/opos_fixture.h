@@ -11,6 +11,8 @@
 #include "opos/services/simulated_reader.h"
 #include "platform/com/ui_thread.h"
 
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,20 +153,8 @@ class OposTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& ch : leaf) {
-            if (ch == '/') {
-                ch = '_';
-            }
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("strivo-opos-" + std::to_string(::getpid()) + "-" + leaf);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
-        std::filesystem::create_directories(dir_ / "run");
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        scratch_ = std::make_unique<testsupport::ScratchFolder>("strivo-opos");
+        dir_ = scratch_->path();
         opos::RegisterMsrControlClass();
         bool created = false;
         ASSERT_TRUE(opos::DeviceEntries().EnsureDefault(created).ok);
@@ -179,8 +170,7 @@ protected:
     {
         control.reset();
         Pump();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.reset();
     }
 
     // Lets the device thread hand on what it got and delivers the events.
@@ -217,6 +207,7 @@ protected:
 
     const opos::TestCard& Card(std::size_t i) const { return opos::BuiltInTestCards().at(i); }
 
+    std::unique_ptr<testsupport::ScratchFolder> scratch_;
     std::filesystem::path dir_;
     std::shared_ptr<opos::SimulatedReader> reader;
     RecordingSink sink;

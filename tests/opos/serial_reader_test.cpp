@@ -9,6 +9,8 @@
 #include "opos/services/serial_reader.h"
 #include "opos/services/service_factory.h"
 
+#include "support/pty_pair.h"
+
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
@@ -21,39 +23,7 @@
 namespace opostest {
 namespace {
 
-// A pseudo-terminal pair; the slave's path is the port a service opens.
-class PtyPair {
-public:
-    PtyPair()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-            const char* name = ::ptsname(master_);
-            slave_ = name != nullptr ? name : "";
-        }
-    }
-    ~PtyPair() { CloseMaster(); }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    bool ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& slave() const { return slave_; }
-    void Write(const std::string& bytes) const
-    {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    void CloseMaster()
-    {
-        if (master_ >= 0) {
-            ::close(master_);
-            master_ = -1;
-        }
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testsupport::PtyPair;
 
 const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101000000";
 const std::string kTrack2 = "4111111111111111=25121010000000000";

@@ -4,10 +4,13 @@
 #include "strivo/msr/reader.h"
 #include "strivo/msr/simulated.h"
 
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,12 +40,8 @@ protected:
     void SetUp() override
     {
         name = std::string("Sim") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = std::filesystem::temp_directory_path() / ("strivo-reader-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "run");
-        std::filesystem::create_directories(dir / "data");
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        scratch = std::make_unique<testsupport::ScratchFolder>("strivo-reader");
+        dir = scratch->path();
         SimulatedReader(name).Plug();
         DeliverEvents();
     }
@@ -50,7 +49,7 @@ protected:
     {
         reader.reset();
         DeliverEvents();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
 
     Reader& Make(DeviceSource source)
@@ -72,6 +71,7 @@ protected:
     int Next() { return WaitForEvents(2s); }
 
     std::string name;
+    std::unique_ptr<testsupport::ScratchFolder> scratch;
     std::filesystem::path dir;
     std::unique_ptr<Reader> reader;
     const std::vector<TestCard> cards = SimulatedReader::TestCards();

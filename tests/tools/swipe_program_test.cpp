@@ -4,6 +4,8 @@
 // reader left free.
 #include "tool_support.h"
 
+#include "support/pty_pair.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -75,37 +77,7 @@ int RunDevices(std::vector<std::string> args)
     return c.Wait();
 }
 
-// A pseudo-terminal pair; the slave's path is the port of the serial reader.
-class PtyPair {
-public:
-    PtyPair()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-            const char* name = ::ptsname(master_);
-            slave_ = name != nullptr ? name : "";
-        }
-    }
-    ~PtyPair()
-    {
-        if (master_ >= 0) {
-            ::close(master_);
-        }
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    bool ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& slave() const { return slave_; }
-    void Write(const std::string& bytes) const
-    {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testsupport::PtyPair;
 
 const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101000000";
 const std::string kTrack2 = "4111111111111111=25121010000000000";

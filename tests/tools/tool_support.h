@@ -3,6 +3,8 @@
 // into.
 #pragma once
 
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,37 +90,10 @@ private:
     std::string buffer_;
 };
 
-// A fresh folder for the test, with data/ as XDG_DATA_HOME and run/ as
-// XDG_RUNTIME_DIR (the claim locks) of this process and its children.
-class ScratchFolder {
+// A fresh folder for the test (data/ is XDG_DATA_HOME, run/ XDG_RUNTIME_DIR).
+class ScratchFolder : public testsupport::ScratchFolder {
 public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& ch : leaf) {
-            if (ch == '/') {
-                ch = '_';
-            }
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("strivo-tools-" + std::to_string(::getpid()) + "-" + leaf);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
-        std::filesystem::create_directories(dir_ / "run");
-        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
+    ScratchFolder() : testsupport::ScratchFolder("strivo-tools") {}
 };
 
 }  // namespace tooltest
