@@ -16,8 +16,8 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
-#include "opos/services/test_cards.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/msr/test_cards.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 
 #include <functional>
 #include <memory>

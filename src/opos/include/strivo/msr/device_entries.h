@@ -8,8 +8,8 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
-#include "platform/registry/registry_store.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/registry/registry_store.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 
 #include <map>
 #include <string>
