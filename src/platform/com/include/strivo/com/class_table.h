@@ -15,7 +15,7 @@ namespace com {
 
 using Factory = std::function<std::unique_ptr<IDispatch>()>;
 
-class STRIVO_MSR_PRIVATE_API ClassTable {
+class STRIVO_MSR_API ClassTable {
 public:
     ~ClassTable();
     static ClassTable& Instance();
