@@ -7,12 +7,12 @@
 // it the tasks and wakes it. Reports the median and the 99th percentile.
 // Also bursts of 10,000 swipes, taken as they come or not taken at all:
 // how many are delivered, how many dropped and reported, and the rate.
+#include "strivo/com/class_table.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
 #include "strivo/msr/msr_dispids.h"
-#include "opos/control/device_entries.h"
-#include "opos/control/msr_control.h"
-#include "opos/control/msr_control_class.h"
-#include "opos/services/simulated_reader.h"
-#include "platform/com/ui_thread.h"
+#include "strivo/msr/simulated_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,6 +109,18 @@ private:
 
 // A private registry file and runtime folder, the default device entry and
 // an open, claimed, enabled control.
+// The control as a container gets it: by its CLSID, from the class table.
+std::unique_ptr<com::IDispatch> CreateControl()
+{
+    opos::RegisterMsrControlClass();
+    std::unique_ptr<com::IDispatch> control = com::ClassTable::Instance().Create(opos::kMsrClsid);
+    if (!control) {
+        std::fprintf(stderr, "bench_swipe: the MSR control class is not registered\n");
+        std::exit(1);
+    }
+    return control;
+}
+
 struct Rig {
     Rig()
     {
@@ -120,7 +133,6 @@ struct Rig {
         dir = made;
         ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        opos::RegisterMsrControlClass();
         bool created = false;
         opos::DeviceEntries().EnsureDefault(created);
         reader = opos::SimulatedReader::ForDevice(opos::kDefaultLogicalName);
@@ -148,7 +160,8 @@ struct Rig {
 
     std::filesystem::path dir;
     UiLoop loop;
-    opos::MsrControl control;
+    std::unique_ptr<com::IDispatch> owned = CreateControl();
+    com::IDispatch& control = *owned;
     HandlerSink sink{control};
     std::shared_ptr<opos::SimulatedReader> reader;
 };
@@ -317,7 +330,7 @@ void BM_BurstNotTaken(benchmark::State& state)
         for (int i = 0; i < kBurst; ++i) {
             rig.reader->Swipe(Numbered(i));
         }
-        opos::MsrControl::WaitForDeviceThreads();
+        opos::WaitForControlDeviceThreads();
         // The posted readings reach the control; nothing goes out yet.
         rig.loop.RunUntil([&] { return rig.loop.Idle(); });
         sink.taking = true;

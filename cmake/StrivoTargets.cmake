@@ -64,3 +64,35 @@ function(strivo_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Programs link the reader library as an outside program does, through
+# Strivo::msr alone; its static copy (and the objects both are made of) is
+# for the white-box tests of its inner pieces, named here. Called once all
+# targets exist; stops the configuration naming the target that breaks this.
+function(strivo_check_library_links)
+  set(allowed strivo_msr_shared strivo_msr_internal test_com test_registry test_codec test_opos)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      if(target IN_LIST allowed)
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      set(props INTERFACE_LINK_LIBRARIES)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        list(APPEND props LINK_LIBRARIES)
+      endif()
+      foreach(prop ${props})
+        get_target_property(libs ${target} ${prop})
+        if(libs MATCHES "strivo_msr_(internal|objects)")
+          message(FATAL_ERROR "${target} links the reader library's static copy; "
+                              "a program links Strivo::msr (white-box tests of the library excepted)")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()

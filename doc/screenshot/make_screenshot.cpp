@@ -10,10 +10,10 @@
 // Exit code 1, with the reason on stderr, when any step fails; nothing is
 // written then.
 #include "console/msr_test_dlg.h"
-#include "opos/control/device_entries.h"
-#include "opos/control/msr_control_class.h"
-#include "opos/services/simulated_reader.h"
-#include "opos/services/test_cards.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/simulated_reader.h"
+#include "strivo/msr/test_cards.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/operator.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "msr/msr_co.h"
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 #include "platform/ui/dialog.h"
 #include "settings/reader_settings.h"
 

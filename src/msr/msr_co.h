@@ -12,7 +12,7 @@
 // control exists ask Control().
 #pragma once
 
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // registry entries that the registration switches make.
 #pragma once
 
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 #include "registry/temp_dir.h"
 #include "res/app_registry_script.h"
 

@@ -2,7 +2,7 @@
 // would start it: with or without a display, with switches, with the
 // toolkit's own options. Each row runs the built binary in a private
 // registry folder and judges how it ended and what it left in the store.
-#include "opos/control/device_entries.h"
+#include "strivo/msr/device_entries.h"
 
 #include "app_fixture.h"
 

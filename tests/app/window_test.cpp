@@ -4,7 +4,7 @@
 // program_test.cpp runs the real program.
 #include "app/msr_test_app.h"
 #include "console/msr_test_dlg.h"
-#include "platform/com/class_table.h"
+#include "strivo/com/class_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"

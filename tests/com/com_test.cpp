@@ -1,8 +1,8 @@
 // Tests of the automation layer: OLE string conversion, variants, the class
 // table and the UI-thread task queue.
-#include "platform/com/class_table.h"
-#include "platform/com/ui_thread.h"
-#include "platform/com/variant.h"
+#include "strivo/com/class_table.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/com/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "strivo/msr/opos_constants.h"
 #include "pages/tab_page_parsed_data.h"
 #include "pages/tab_page_track_data.h"
-#include "platform/com/ui_thread.h"
+#include "strivo/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "res/dialogs_error.h"
 #include "res/main_dialog_res.h"

@@ -8,6 +8,8 @@
 # take the library's code from the shared library rather than holding a copy
 # of their own. Any failure fails the test.
 
+cmake_policy(VERSION 3.22)
+
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -32,12 +34,37 @@ list(GET pcs 0 pc)
 get_filename_component(pcdir ${pc} DIRECTORY)
 get_filename_component(libdir ${pcdir} DIRECTORY)
 foreach(file ${libdir}/libstrivo-msr.so ${libdir}/libstrivo-msr.so.1 ${libdir}/libstrivo-msr.so.1.0.0
-        ${libdir}/cmake/StrivoMsr/StrivoMsrConfig.cmake ${libdir}/cmake/StrivoMsr/StrivoMsrConfigVersion.cmake
-        ${prefix}/include/strivo/msr/reader.h ${prefix}/include/strivo/msr/simulated.h
-        ${prefix}/include/strivo/msr/export.h ${prefix}/include/strivo/msr/opos_constants.h)
+        ${libdir}/cmake/StrivoMsr/StrivoMsrConfig.cmake ${libdir}/cmake/StrivoMsr/StrivoMsrConfigVersion.cmake)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "install test: ${file} was not installed")
   endif()
+endforeach()
+
+# The headers, both tiers, and no others: each compiles on its own, the
+# typed Reader's in C++17, the automation tier's in C++20.
+set(reader_headers msr/export.h msr/reader.h msr/simulated.h msr/opos_constants.h msr/msr_dispids.h)
+set(automation_headers
+    com/variant.h com/dispatch.h com/ui_thread.h com/class_table.h
+    registry/registry_store.h registry/registrar.h
+    msr/control_class.h msr/device_entries.h msr/service_factory.h msr/msr_service.h
+    msr/simulated_reader.h msr/test_cards.h msr/claim_lock.h)
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include/strivo ${prefix}/include/strivo/*)
+set(expected_headers ${reader_headers} ${automation_headers})
+list(SORT installed_headers)
+list(SORT expected_headers)
+if(NOT installed_headers STREQUAL expected_headers)
+  message(FATAL_ERROR "install test: include/strivo holds\n  ${installed_headers}\nexpected\n  ${expected_headers}")
+endif()
+separate_arguments(san UNIX_COMMAND "${SANITIZE_FLAGS}")
+foreach(header ${expected_headers})
+  set(std c++20)
+  if(header IN_LIST reader_headers)
+    set(std c++17)
+  endif()
+  string(MAKE_C_IDENTIFIER ${header} unit)
+  file(WRITE ${WORK_DIR}/headers/${unit}.cpp "#include <strivo/${header}>\n")
+  run("compiling strivo/${header} alone" ${CXX} -std=${std} -Wall -Wextra -Werror -fsyntax-only
+      -I${prefix}/include ${WORK_DIR}/headers/${unit}.cpp)
 endforeach()
 
 # The library names itself by its SONAME and keeps its symbols versioned.
@@ -48,12 +75,15 @@ endif()
 run("objdump -T" objdump -T ${libdir}/libstrivo-msr.so.1)
 string(REGEX MATCHALL "\n[^\n]* \\.text[^\n]*" text_syms "${run_out}")
 foreach(line ${text_syms})
-  if(NOT line MATCHES "STRIVO_MSR_(1|PRIVATE) ")
+  if(NOT line MATCHES "STRIVO_MSR_1 ")
     message(FATAL_ERROR "install test: a function leaves the library without a version node:${line}")
   endif()
 endforeach()
 if(NOT run_out MATCHES "STRIVO_MSR_1 +_ZN6strivo3msr6Reader4OpenE")
   message(FATAL_ERROR "install test: strivo::msr::Reader::Open is not exported as STRIVO_MSR_1")
+endif()
+if(NOT run_out MATCHES "STRIVO_MSR_1 +_ZN3com10ClassTable8InstanceEv")
+  message(FATAL_ERROR "install test: com::ClassTable::Instance is not exported as STRIVO_MSR_1")
 endif()
 
 # A program built with find_package(StrivoMsr).
@@ -67,6 +97,8 @@ run("building against the prefix" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 set(env ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${WORK_DIR}/run XDG_DATA_HOME=${WORK_DIR}/data)
 run("swipe_check" ${env} ${WORK_DIR}/build/swipe_check)
 message(STATUS "${run_out}")
+run("automation_check" ${env} ${WORK_DIR}/build/automation_check)
+message(STATUS "${run_out}")
 run("readme_example" ${env} ${WORK_DIR}/build/readme_example)
 if(NOT run_out STREQUAL "card 4111111111111111\n")
   message(FATAL_ERROR "install test: the README example printed \"${run_out}\"")
@@ -75,7 +107,6 @@ endif()
 # The same example with pkg-config's flags alone.
 run("pkg-config" ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcdir} pkg-config --cflags --libs strivo-msr)
 separate_arguments(pc_flags UNIX_COMMAND "${run_out}")
-separate_arguments(san UNIX_COMMAND "${SANITIZE_FLAGS}")
 run("compiling with pkg-config's flags" ${CXX} -std=c++17 ${san} ${SOURCE_DIR}/readme_example.cpp ${pc_flags}
     -o ${WORK_DIR}/readme_example_pc)
 run("readme_example built with pkg-config" ${env} LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/readme_example_pc)

@@ -5,10 +5,10 @@
 #include "integration_session.h"
 
 #include "strivo/msr/msr_dispids.h"
-#include "opos/control/device_entries.h"
-#include "opos/control/msr_control_class.h"
-#include "platform/com/class_table.h"
-#include "platform/com/variant.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/com/class_table.h"
+#include "strivo/com/variant.h"
 #include "platform/ui/application.h"
 
 #include <poll.h>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "console/msr_test_dlg.h"
-#include "opos/services/simulated_reader.h"
-#include "opos/services/test_cards.h"
+#include "strivo/msr/simulated_reader.h"
+#include "strivo/msr/test_cards.h"
 #include "support/operator_script.h"
 #include "support/scratch_folder.h"
 

@@ -4,7 +4,7 @@
 // scriptable stand-in created through the class table.
 #include "msr/msr_co.h"
 
-#include "platform/com/class_table.h"
+#include "strivo/com/class_table.h"
 #include "support/stand_in_msr.h"
 
 #include <gtest/gtest.h>

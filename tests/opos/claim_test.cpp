@@ -2,7 +2,7 @@
 // by another process that is given up when that process dies.
 #include "opos_fixture.h"
 
-#include "opos/control/claim_lock.h"
+#include "strivo/msr/claim_lock.h"
 #include "opos/control/sha256.h"
 
 #include <chrono>

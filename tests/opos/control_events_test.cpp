@@ -6,7 +6,7 @@
 // input_queue_test.cpp.
 #include "opos_fixture.h"
 
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 
 #include <atomic>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "opos_fixture.h"
 
 #include "opos/codec/track_codec.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 
 #include <fstream>
 

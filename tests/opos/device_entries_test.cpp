@@ -4,7 +4,7 @@
 
 #include "opos/codec/card_parser.h"
 #include "opos/codec/track_codec.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 
 #include <fstream>
 

@@ -5,11 +5,11 @@
 
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
-#include "opos/control/device_entries.h"
+#include "strivo/msr/device_entries.h"
 #include "opos/control/msr_control.h"
-#include "opos/control/msr_control_class.h"
-#include "opos/services/simulated_reader.h"
-#include "platform/com/ui_thread.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/simulated_reader.h"
+#include "strivo/com/ui_thread.h"
 
 #include "support/scratch_folder.h"
 

@@ -3,7 +3,7 @@
 // told, and opening a service in a child process that runs as nobody.
 #pragma once
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 
 #include <functional>
 #include <memory>

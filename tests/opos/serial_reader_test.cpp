@@ -7,7 +7,7 @@
 
 #include "opos/services/port_reader_service.h"
 #include "opos/services/serial_reader.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 
 #include "support/pty_pair.h"
 

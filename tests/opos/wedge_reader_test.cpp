@@ -7,7 +7,7 @@
 
 #include "opos/codec/track_codec.h"
 #include "opos/services/port_reader_service.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 #include "opos/services/wedge_reader.h"
 
 #include <chrono>

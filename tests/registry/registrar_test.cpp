@@ -1,7 +1,7 @@
 // Tests of the registrar: the application's AppID script registered and
 // removed, each modifier, replacements, quoting, and scripts that do not
 // parse.
-#include "platform/registry/registrar.h"
+#include "strivo/registry/registrar.h"
 
 #include "temp_dir.h"
 

@@ -1,6 +1,6 @@
 // Tests of the registry store: the file format's round trip, damaged and
 // garbage files, unwritable folders, and concurrent writers.
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 
 #include "temp_dir.h"
 

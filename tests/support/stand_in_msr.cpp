@@ -5,7 +5,7 @@
 #include "support/stand_in_msr.h"
 
 #include "strivo/msr/msr_dispids.h"
-#include "platform/com/class_table.h"
+#include "strivo/com/class_table.h"
 
 #include "strivo/msr/opos_constants.h"
 

@@ -4,7 +4,7 @@
 // also as lines of a transcript that the test may extend.
 #pragma once
 
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 #include "support/transcript.h"
 
 #include <cstdint>

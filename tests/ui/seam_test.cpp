@@ -3,8 +3,8 @@
 // box, the hosted control that cannot be created, and the system menu.
 #include "ui/ui_test_util.h"
 
-#include "platform/com/class_table.h"
-#include "platform/com/ui_thread.h"
+#include "strivo/com/class_table.h"
+#include "strivo/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"

@@ -1,5 +1,5 @@
 // The cross-process claim lock (flock on a per-device file).
-#include "opos/control/claim_lock.h"
+#include "strivo/msr/claim_lock.h"
 
 #include "opos/control/sha256.h"
 

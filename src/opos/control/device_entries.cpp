@@ -1,5 +1,5 @@
 // Reading and writing the OPOS device entries of the registry store.
-#include "opos/control/device_entries.h"
+#include "strivo/msr/device_entries.h"
 
 namespace opos {
 

@@ -12,9 +12,8 @@
 // after MsrControl::WaitForDeviceThreads().
 #pragma once
 
-#include "opos/control/device_entries.h"
-#include "platform/com/dispatch.h"
-#include "strivo/msr/export.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/com/dispatch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +28,7 @@ namespace opos {
 // there is none; the status fails only when the entries cannot be read.
 using DeviceLookup = std::function<reg::Status(const std::string& logicalName, std::optional<DeviceEntry>& entry)>;
 
-class STRIVO_MSR_PRIVATE_API MsrControl final : public com::IDispatch {
+class MsrControl final : public com::IDispatch {
 public:
     static constexpr const char* kDescription = "Strivo OPOS MSR control";
     // major * 1000000 + minor * 1000 + build: UnifiedPOS 1.14, build 0.

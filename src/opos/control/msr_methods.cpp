@@ -3,8 +3,8 @@
 // processes), ClearInput, CheckHealth, DirectIO, and enabling the device.
 #include "opos/control/msr_control_impl.h"
 
-#include "opos/control/device_entries.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/service_factory.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // file, or a table in memory.
 #include "opos/facade/device_source_impl.h"
 
-#include "opos/control/device_entries.h"
+#include "strivo/msr/device_entries.h"
 #include "opos/services/serial_reader.h"
 #include "opos/services/wedge_reader.h"
 

@@ -4,7 +4,7 @@
 
 #include "opos/control/msr_control.h"
 #include "opos/facade/event_count.h"
-#include "platform/com/ui_thread.h"
+#include "strivo/com/ui_thread.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 // simulated reader of one logical device name.
 #include "strivo/msr/simulated.h"
 
-#include "opos/services/simulated_reader.h"
-#include "opos/services/test_cards.h"
+#include "strivo/msr/simulated_reader.h"
+#include "strivo/msr/test_cards.h"
 
 namespace strivo::msr {
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "strivo/msr/opos_constants.h"
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
 
 #include <atomic>

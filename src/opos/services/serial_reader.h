@@ -18,7 +18,7 @@
 // the service opens the port when it appears.
 #pragma once
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 // The process-wide table of service makers.
-#include "opos/services/service_factory.h"
+#include "strivo/msr/service_factory.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 // The simulated reader (one per logical device name) and the service object
 // through which a control reaches it.
-#include "opos/services/simulated_reader.h"
+#include "strivo/msr/simulated_reader.h"
 
 #include "strivo/msr/opos_constants.h"
 #include "opos/codec/track_codec.h"

@@ -27,7 +27,7 @@
 // OPOS_EMSR_LRC (204).
 #pragma once
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
 // The built-in test cards of the simulated reader. The account numbers are
 // the card networks' published test numbers; none belongs to a real account.
-#include "opos/services/test_cards.h"
+#include "strivo/msr/test_cards.h"
 
 namespace opos {
 

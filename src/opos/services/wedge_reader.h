@@ -16,7 +16,7 @@
 // leaves the device off line; the service opens it when it appears.
 #pragma once
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // event. It drives the reader only through opos::SimulatedReader.
 #pragma once
 
-#include "opos/services/simulated_reader.h"
+#include "strivo/msr/simulated_reader.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "opos/tools/claim_holder.h"
 
-#include "opos/control/claim_lock.h"
+#include "strivo/msr/claim_lock.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Which process holds the claim on a logical device, for the message that
 // tells the user what to stop. The claim is an flock on the device's lock
-// file (see opos/control/claim_lock.h); the kernel lists the holders of
+// file (see strivo/msr/claim_lock.h); the kernel lists the holders of
 // flocks in /proc/locks by the file's device and inode.
 #pragma once
 

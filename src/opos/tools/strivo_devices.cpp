@@ -10,9 +10,9 @@
 // "set" checks the settings as the service does when it opens (names and
 // values) and writes nothing when one is bad. Errors go to stderr with exit
 // code 2.
-#include "opos/control/device_entries.h"
-#include "opos/control/msr_control_class.h"
-#include "opos/services/service_factory.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/service_factory.h"
 
 #include <algorithm>
 #include <cstdio>

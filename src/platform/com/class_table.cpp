@@ -1,5 +1,5 @@
 // The process-wide table of creatable automation classes.
-#include "platform/com/class_table.h"
+#include "strivo/com/class_table.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The hand-off of device-thread work to the user-interface thread.
-#include "platform/com/ui_thread.h"
+#include "strivo/com/ui_thread.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Variant construction and UTF-8 / UTF-16 conversion.
-#include "platform/com/variant.h"
+#include "strivo/com/variant.h"
 
 namespace com {
 

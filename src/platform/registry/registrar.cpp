@@ -23,7 +23,7 @@
 // root keys and keys marked NoRemove, whose items are still processed (a
 // named value listed under a NoRemove key is removed; its default value is
 // left alone). Delete keys are left alone.
-#include "platform/registry/registrar.h"
+#include "strivo/registry/registrar.h"
 
 #include <memory>
 #include <vector>

@@ -29,7 +29,7 @@
 // fit is an error naming the line.
 #pragma once
 
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 
 #include <string>
 #include <string_view>

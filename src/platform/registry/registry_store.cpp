@@ -6,7 +6,7 @@
 // file and never half of one. Read takes a shared lock on the same side file
 // (or reads without one where the lock file cannot be made, which is safe
 // because every writer replaces the file by rename).
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 
 #include "platform/registry/registry_file.h"
 

@@ -2,7 +2,7 @@
 // program's name, the Help command's route and the UI-thread poster.
 #include "platform/ui/application.h"
 
-#include "platform/com/ui_thread.h"
+#include "strivo/com/ui_thread.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -8,7 +8,7 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/icons.h"
 
-#include "platform/com/class_table.h"
+#include "strivo/com/class_table.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // dialog layer's sources only.
 #pragma once
 
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_units.h"
 

@@ -1,18 +1,24 @@
 // Which declarations the reader library makes visible to programs.
 //
-// The library is built with hidden visibility: nothing leaves it unless it is
-// marked here. Two marks, two promises:
+// The library is built with hidden visibility: nothing leaves it unless
+// STRIVO_MSR_API marks it, and only declarations in the installed headers
+// carry the mark. Those headers form two tiers of one interface:
 //
-// - STRIVO_MSR_API: the public interface (strivo/msr/reader.h,
-//   strivo/msr/simulated.h). Its symbols carry the version node STRIVO_MSR_1;
-//   they keep their meaning and binary layout for as long as the SONAME
-//   libstrivo-msr.so.1 stands. A change that breaks them bumps the SONAME.
-// - STRIVO_MSR_PRIVATE_API: the pieces that the Strivo console and its tools,
-//   built from the same source tree as the library, use beyond the public
-//   interface (the automation layer, the registry store, the control's class
-//   registration, device entries, the simulated reader's window hook). They
-//   carry the version node STRIVO_MSR_PRIVATE, their headers are not
-//   installed, and they may change in any release.
+// - the typed Reader (strivo/msr/reader.h, strivo/msr/simulated.h, with
+//   strivo/msr/opos_constants.h and strivo/msr/msr_dispids.h): what most
+//   programs want; C++17;
+// - the automation tier, for a container that hosts the MSR control through
+//   dispatch as the Strivo console does: variants, dispatch, the user-
+//   interface thread's queue and the class table (strivo/com/*.h), the
+//   registry store and registrar (strivo/registry/*.h), and the control's
+//   class registration and CLSID, the device entries, the service table and
+//   its setting checks, the simulated reader, the test cards and the claim
+//   lock (strivo/msr/control_class.h, device_entries.h, service_factory.h,
+//   msr_service.h, simulated_reader.h, test_cards.h, claim_lock.h); C++20.
+//
+// Both carry the symbol version STRIVO_MSR_1 and keep their meaning and
+// binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change
+// that breaks either bumps the SONAME.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -20,5 +26,3 @@
 #else
 #define STRIVO_MSR_API
 #endif
-
-#define STRIVO_MSR_PRIVATE_API STRIVO_MSR_API

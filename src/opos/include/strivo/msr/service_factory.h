@@ -4,7 +4,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
+#include "strivo/msr/msr_service.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ using ServiceMaker = std::function<std::unique_ptr<MsrService>()>;
 // bad setting and the values it takes.
 using SettingsCheck = std::function<bool(const ServiceSettings& settings, std::string& why)>;
 
-class STRIVO_MSR_PRIVATE_API ServiceFactory {
+class STRIVO_MSR_API ServiceFactory {
 public:
     static ServiceFactory& Instance();
 

@@ -5,7 +5,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "platform/com/dispatch.h"
+#include "strivo/com/dispatch.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@ namespace com {
 
 using Factory = std::function<std::unique_ptr<IDispatch>()>;
 
-class STRIVO_MSR_PRIVATE_API ClassTable {
+class STRIVO_MSR_API ClassTable {
 public:
     ~ClassTable();
     static ClassTable& Instance();

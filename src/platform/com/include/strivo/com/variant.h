@@ -27,14 +27,14 @@ enum class VarType : std::uint16_t {
 
 // Narrow text is UTF-8 whatever the process locale is. Invalid bytes become
 // U+FFFD instead of failing.
-STRIVO_MSR_PRIVATE_API OleString OleFromNarrow(std::string_view narrow);
+STRIVO_MSR_API OleString OleFromNarrow(std::string_view narrow);
 // A narrow copy stops at the first NUL of the OLE string; unpaired surrogates
 // become U+FFFD.
-STRIVO_MSR_PRIVATE_API std::string NarrowFromOle(const OleString& ole);
+STRIVO_MSR_API std::string NarrowFromOle(const OleString& ole);
 
 // A tagged value. By-reference variants point at storage owned by the caller
 // (the event source); the pointers may be null.
-class STRIVO_MSR_PRIVATE_API Variant {
+class STRIVO_MSR_API Variant {
 public:
     Variant() = default;
     static Variant FromI4(std::int32_t v);

@@ -41,11 +41,11 @@ struct Value {
 
 // Key and value names compare without regard to ASCII case, as on the
 // platform being stood in for; the spelling first written is kept.
-struct STRIVO_MSR_PRIVATE_API Caseless {
+struct STRIVO_MSR_API Caseless {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 
-class STRIVO_MSR_PRIVATE_API Key {
+class STRIVO_MSR_API Key {
 public:
     explicit Key(std::string name = {}) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
@@ -69,7 +69,7 @@ private:
     std::map<std::string, std::unique_ptr<Key>, Caseless> children_;
 };
 
-class STRIVO_MSR_PRIVATE_API Store {
+class STRIVO_MSR_API Store {
 public:
     // The file used when none is given: $XDG_DATA_HOME/strivo/registry.reg,
     // or ~/.local/share/strivo/registry.reg when XDG_DATA_HOME is unset.

@@ -8,8 +8,8 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
-#include "platform/registry/registry_store.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/registry/registry_store.h"
 
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ struct DeviceEntry {
     ServiceSettings settings;  // number values are given in decimal
 };
 
-class STRIVO_MSR_PRIVATE_API DeviceEntries {
+class STRIVO_MSR_API DeviceEntries {
 public:
     explicit DeviceEntries(reg::Store store = reg::Store()) : store_(std::move(store)) {}
     const reg::Store& store() const { return store_; }

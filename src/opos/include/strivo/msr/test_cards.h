@@ -21,9 +21,9 @@ struct TestCard {
     bool operator==(const TestCard&) const = default;
 };
 
-STRIVO_MSR_PRIVATE_API const std::vector<TestCard>& BuiltInTestCards();
+STRIVO_MSR_API const std::vector<TestCard>& BuiltInTestCards();
 
 // True when the digits pass the Luhn check (at least two digits, digits only).
-STRIVO_MSR_PRIVATE_API bool LuhnValid(std::string_view digits);
+STRIVO_MSR_API bool LuhnValid(std::string_view digits);
 
 }  // namespace opos

@@ -20,17 +20,17 @@ using Task = std::function<void()>;
 using Poster = std::function<void(Task)>;
 
 // Installs the function that hands a task to the UI thread's event loop.
-STRIVO_MSR_PRIVATE_API void SetUiThreadPoster(Poster poster);
+STRIVO_MSR_API void SetUiThreadPoster(Poster poster);
 // Posts a task to the UI thread. Safe from any thread.
-STRIVO_MSR_PRIVATE_API void PostToUiThread(Task task);
+STRIVO_MSR_API void PostToUiThread(Task task);
 // Runs the tasks queued while no poster was installed, in posting order,
 // including tasks that they post themselves. Returns how many ran.
-STRIVO_MSR_PRIVATE_API int RunPostedTasks();
+STRIVO_MSR_API int RunPostedTasks();
 // A descriptor (an eventfd, close-on-exec and non-blocking, made on first
 // use and kept for the process's life) that is readable while the queue
 // holds tasks: from the post that finds the queue empty until
 // RunPostedTasks() has found it empty again. -1 when the system refuses an
 // eventfd.
-STRIVO_MSR_PRIVATE_API int PendingTasksFd();
+STRIVO_MSR_API int PendingTasksFd();
 
 }  // namespace com

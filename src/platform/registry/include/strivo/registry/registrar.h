@@ -6,7 +6,7 @@
 
 #include "strivo/msr/export.h"
 
-#include "platform/registry/registry_store.h"
+#include "strivo/registry/registry_store.h"
 
 #include <map>
 #include <string>
@@ -18,7 +18,7 @@ enum class RegistrarMode { Register, Unregister };
 
 // Parses and applies the script in one locked change of the store. A script
 // that does not parse changes nothing and names the line of the fault.
-STRIVO_MSR_PRIVATE_API Status ApplyRegistrarScript(Store& store, std::string_view script, RegistrarMode mode,
+STRIVO_MSR_API Status ApplyRegistrarScript(Store& store, std::string_view script, RegistrarMode mode,
                             const std::map<std::string, std::string>& replacements = {});
 
 }  // namespace reg

@@ -3,7 +3,7 @@
 // codes of the call itself (below the level of the control's own results).
 #pragma once
 
-#include "platform/com/variant.h"
+#include "strivo/com/variant.h"
 
 #include <cstdint>
 #include <span>

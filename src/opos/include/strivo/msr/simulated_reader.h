@@ -16,8 +16,8 @@
 
 #include "strivo/msr/export.h"
 
-#include "opos/services/msr_service.h"
-#include "opos/services/test_cards.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/msr/test_cards.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +44,7 @@ class SimulatedReader;
 using SimWindowFactory =
     std::function<std::unique_ptr<SimReaderView>(std::shared_ptr<SimulatedReader> reader)>;
 
-class STRIVO_MSR_PRIVATE_API SimulatedReader : public std::enable_shared_from_this<SimulatedReader> {
+class STRIVO_MSR_API SimulatedReader : public std::enable_shared_from_this<SimulatedReader> {
 public:
     // The reader of a logical device, made on first use and kept for the
     // process's life. Names compare exactly.

@@ -38,7 +38,7 @@ public:
     // encoding longer than 200 bytes is cut to its first 64 and followed by
     // '~' and the SHA-256 of the whole name, keeping the file name short.
     // Exported for strivo-swipe, which names the process holding a claim.
-    STRIVO_MSR_PRIVATE_API static std::string PathFor(const std::string& logicalName);
+    STRIVO_MSR_API static std::string PathFor(const std::string& logicalName);
 
 private:
     std::string path_;
