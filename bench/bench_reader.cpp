@@ -7,9 +7,9 @@
 // the end of the handler; the median and 99th percentile are reported as
 // p50_us and p99_us.
 #include "msr/msr_co.h"
-#include "strivo/msr/device_entries.h"
-#include "strivo/msr/control_class.h"
 #include "strivo/com/class_table.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/reader.h"
 #include "strivo/msr/simulated.h"

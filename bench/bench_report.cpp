@@ -4,10 +4,10 @@
 // the five pages against the stand-in control. Runs the main window
 // modally on Qt's offscreen platform and measures from inside its loop.
 #include "console/msr_test_dlg.h"
-#include "strivo/msr/msr_dispids.h"
 #include "platform/ui/application.h"
 #include "platform/ui/operator.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/msr_dispids.h"
 #include "support/stand_in_msr.h"
 
 #include <benchmark/benchmark.h>

@@ -5,11 +5,11 @@
 // command and runs the application object with the command line as given.
 #include "app/msr_test_app.h"
 #include "app/toolkit.h"
-#include "strivo/msr/control_class.h"
 #include "opos/simwindow/sim_reader_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 #include "res/app_icon.h"
+#include "strivo/msr/control_class.h"
 
 #include <QGuiApplication>
 #include <QIcon>

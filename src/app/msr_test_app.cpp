@@ -2,11 +2,11 @@
 #include "app/msr_test_app.h"
 
 #include "console/msr_test_dlg.h"
-#include "strivo/msr/device_entries.h"
-#include "strivo/registry/registrar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "res/app_registry_script.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/registry/registrar.h"
 
 #include <filesystem>
 #include <iostream>

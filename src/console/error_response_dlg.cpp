@@ -1,8 +1,8 @@
 // CErrorResponseDlg: the Error Response dialog.
 #include "console/error_response_dlg.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "res/dialogs_error.h"
+#include "strivo/msr/opos_constants.h"
 
 CErrorResponseDlg::CErrorResponseDlg(ui::Dialog* parent)
     : ui::Dialog(res::ErrorResponseTemplate(), parent), m_nResponse(OPOS_ER_CONTINUEINPUT)

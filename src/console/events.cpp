@@ -6,9 +6,9 @@
 #include "console/msr_test_dlg.h"
 
 #include "console/error_response_dlg.h"
+#include "msr/opos_names.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
-#include "msr/opos_names.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // CHealthLevelDlg: the CheckHealth level dialog.
 #include "console/health_level_dlg.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "res/dialogs_health.h"
+#include "strivo/msr/opos_constants.h"
 
 CHealthLevelDlg::CHealthLevelDlg(ui::Dialog* parent) : ui::Dialog(res::HealthLevelTemplate(), parent)
 {

@@ -6,11 +6,11 @@
 #include "console/msr_test_dlg.h"
 
 #include "console/health_level_dlg.h"
-#include "strivo/msr/opos_constants.h"
 #include "msr/opos_names.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
 #include "platform/ui/message_box.h"
+#include "strivo/msr/opos_constants.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "msr/msr_co.h"
-#include "strivo/com/dispatch.h"
 #include "platform/ui/dialog.h"
 #include "settings/reader_settings.h"
+#include "strivo/com/dispatch.h"
 
 #include <QIcon>
 

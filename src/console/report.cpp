@@ -2,11 +2,11 @@
 #include "console/msr_test_dlg.h"
 
 #include "console/report_file.h"
-#include "strivo/msr/opos_constants.h"
 #include "msr/opos_names.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <ctime>
 

@@ -7,9 +7,9 @@
 #include "pages/tab_page_track_control.h"
 
 #include "console/msr_test_dlg.h"
-#include "strivo/msr/opos_constants.h"
 #include "pages/setter_widgets.h"
 #include "res/page_templates.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <array>
 

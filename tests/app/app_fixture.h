@@ -3,9 +3,9 @@
 // registry entries that the registration switches make.
 #pragma once
 
-#include "strivo/registry/registry_store.h"
 #include "registry/temp_dir.h"
 #include "res/app_registry_script.h"
+#include "strivo/registry/registry_store.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // program_test.cpp runs the real program.
 #include "app/msr_test_app.h"
 #include "console/msr_test_dlg.h"
-#include "strivo/com/class_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/property_sheet.h"
 #include "res/main_dialog_res.h"
+#include "strivo/com/class_table.h"
 #include "support/operator_script.h"
 #include "support/stand_in_msr.h"
 

@@ -4,11 +4,11 @@
 // refresh timer) and the open/claimed state it leaves.
 #include "console_session.h"
 
-#include "strivo/msr/msr_dispids.h"
-#include "strivo/msr/opos_constants.h"
 #include "pages/tab_page_control.h"
 #include "res/dialogs_health.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 
 namespace {
 

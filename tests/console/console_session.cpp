@@ -3,10 +3,10 @@
 // one transcript.
 #include "console_session.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_template.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -5,14 +5,14 @@
 // by-reference arguments); and events arriving while a modal box is up.
 #include "console_session.h"
 
-#include "strivo/msr/msr_dispids.h"
-#include "strivo/msr/opos_constants.h"
 #include "pages/tab_page_parsed_data.h"
 #include "pages/tab_page_track_data.h"
-#include "strivo/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "res/dialogs_error.h"
 #include "res/main_dialog_res.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 
 namespace {
 

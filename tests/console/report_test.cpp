@@ -3,8 +3,8 @@
 // of failure, which leaves the report and the old file as they were).
 #include "console_session.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/msr_dispids.h"
 #include "temp_dir.h"
 
 #include <ctime>

@@ -3,13 +3,13 @@
 // a control that cannot be created, the page refresh order and the timer.
 #include "console_session.h"
 
-#include "strivo/msr/msr_dispids.h"
-#include "strivo/msr/opos_constants.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_description.h"
 #include "pages/tab_page_track_data.h"
 #include "platform/ui/application.h"
 #include "res/main_dialog_res.h"
+#include "strivo/msr/msr_dispids.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,12 +4,12 @@
 // OPOS_E_NOHARDWARE until it is plugged in again).
 #include "integration_session.h"
 
-#include "strivo/msr/msr_dispids.h"
-#include "strivo/msr/device_entries.h"
-#include "strivo/msr/control_class.h"
+#include "platform/ui/application.h"
 #include "strivo/com/class_table.h"
 #include "strivo/com/variant.h"
-#include "platform/ui/application.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <poll.h>
 #include <sys/wait.h>

@@ -3,11 +3,11 @@
 // and the main window run under the operator seam.
 #include "integration_session.h"
 
-#include "strivo/msr/device_entries.h"
-#include "strivo/msr/control_class.h"
-#include "strivo/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "platform/ui/operator.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
 
 #include <unistd.h>
 

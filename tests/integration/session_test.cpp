@@ -5,8 +5,8 @@
 // that fires no event.
 #include "integration_session.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "platform/ui/application.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <chrono>
 

@@ -4,8 +4,8 @@
 // one script by every created object, and its lifetime rules.
 #include "support/stand_in_msr.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "strivo/com/class_table.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // by another process that is given up when that process dies.
 #include "opos_fixture.h"
 
-#include "strivo/msr/claim_lock.h"
 #include "opos/control/sha256.h"
+#include "strivo/msr/claim_lock.h"
 
 #include <chrono>
 #include <csignal>

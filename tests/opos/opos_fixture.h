@@ -3,13 +3,13 @@
 // and an event sink that records what the control fires.
 #pragma once
 
+#include "opos/control/msr_control.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
-#include "strivo/msr/device_entries.h"
-#include "opos/control/msr_control.h"
-#include "strivo/msr/control_class.h"
 #include "strivo/msr/simulated_reader.h"
-#include "strivo/com/ui_thread.h"
 
 #include "support/scratch_folder.h"
 

@@ -7,8 +7,8 @@
 
 #include "opos/codec/track_codec.h"
 #include "opos/services/port_reader_service.h"
-#include "strivo/msr/service_factory.h"
 #include "opos/services/wedge_reader.h"
+#include "strivo/msr/service_factory.h"
 
 #include <chrono>
 #include <cstring>

@@ -4,13 +4,13 @@
 // a page leave the page and the main window alone.
 #include "page_harness.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_description.h"
 #include "pages/tab_page_parsed_data.h"
 #include "pages/tab_page_track_control.h"
 #include "pages/tab_page_track_data.h"
 #include "platform/ui/application.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <string>
 #include <vector>

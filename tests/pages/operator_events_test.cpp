@@ -4,9 +4,9 @@
 // Also the set-up of TracksToRead after Open.
 #include "page_harness.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include "support/keyboard.h"
 

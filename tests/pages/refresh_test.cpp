@@ -4,9 +4,9 @@
 // that no refresh ever counts as an operator change.
 #include "page_harness.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "pages/tab_page_control.h"
 #include "pages/tab_page_track_control.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 // transcript.
 #include "support/stand_in_msr.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "strivo/com/class_table.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include "strivo/msr/opos_constants.h"
 

@@ -3,11 +3,11 @@
 // box, the hosted control that cannot be created, and the system menu.
 #include "ui/ui_test_util.h"
 
-#include "strivo/com/class_table.h"
-#include "strivo/com/ui_thread.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
+#include "strivo/com/class_table.h"
+#include "strivo/com/ui_thread.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Registration of the MSR control class and the built-in services.
 #include "strivo/msr/control_class.h"
 
-#include "strivo/msr/device_entries.h"
 #include "opos/control/msr_control.h"
 #include "opos/services/serial_reader.h"
-#include "strivo/msr/service_factory.h"
-#include "strivo/msr/simulated_reader.h"
 #include "opos/services/wedge_reader.h"
 #include "strivo/com/class_table.h"
+#include "strivo/msr/device_entries.h"
+#include "strivo/msr/service_factory.h"
+#include "strivo/msr/simulated_reader.h"
 
 namespace opos {
 

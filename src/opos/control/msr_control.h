@@ -12,8 +12,8 @@
 // after MsrControl::WaitForDeviceThreads().
 #pragma once
 
-#include "strivo/msr/device_entries.h"
 #include "strivo/com/dispatch.h"
+#include "strivo/msr/device_entries.h"
 
 #include <cstddef>
 #include <cstdint>

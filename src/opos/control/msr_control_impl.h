@@ -6,12 +6,12 @@
 
 #include "opos/codec/card_parser.h"
 #include "opos/codec/track_codec.h"
-#include "strivo/msr/claim_lock.h"
 #include "opos/control/device_thread.h"
 #include "opos/control/msr_control.h"
-#include "strivo/msr/msr_service.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/com/variant.h"
+#include "strivo/msr/claim_lock.h"
+#include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <array>

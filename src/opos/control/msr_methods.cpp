@@ -4,8 +4,8 @@
 #include "opos/control/msr_control_impl.h"
 
 #include "strivo/msr/device_entries.h"
-#include "strivo/msr/service_factory.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/service_factory.h"
 
 #include <cstdio>
 #include <optional>

@@ -2,9 +2,9 @@
 // file, or a table in memory.
 #include "opos/facade/device_source_impl.h"
 
-#include "strivo/msr/device_entries.h"
 #include "opos/services/serial_reader.h"
 #include "opos/services/wedge_reader.h"
+#include "strivo/msr/device_entries.h"
 
 #include <string_view>
 

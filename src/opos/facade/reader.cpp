@@ -4,10 +4,10 @@
 #include "strivo/msr/reader.h"
 
 #include "opos/control/msr_control.h"
-#include "strivo/msr/control_class.h"
 #include "opos/facade/device_source_impl.h"
 #include "opos/facade/event_count.h"
 #include "strivo/com/variant.h"
+#include "strivo/msr/control_class.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 

@@ -10,9 +10,9 @@
 // enabled (the keyboard wedge grabs its input device).
 #pragma once
 
-#include "strivo/msr/opos_constants.h"
-#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <atomic>
 #include <chrono>

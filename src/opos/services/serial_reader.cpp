@@ -2,8 +2,8 @@
 // tty, and cutting what it sends into swipes.
 #include "opos/services/serial_reader.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "opos/services/port_reader_service.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <array>
 #include <cerrno>

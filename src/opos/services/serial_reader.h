@@ -18,8 +18,8 @@
 // the service opens the port when it appears.
 #pragma once
 
-#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
+#include "strivo/msr/msr_service.h"
 
 #include <memory>
 #include <string>

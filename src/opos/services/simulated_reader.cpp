@@ -2,8 +2,8 @@
 // through which a control reaches it.
 #include "strivo/msr/simulated_reader.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "opos/codec/track_codec.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
 #include <map>

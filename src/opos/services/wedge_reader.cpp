@@ -2,8 +2,8 @@
 // input event records to swipes, and the evdev device with its grab.
 #include "opos/services/wedge_reader.h"
 
-#include "strivo/msr/opos_constants.h"
 #include "opos/services/port_reader_service.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
 #include <array>

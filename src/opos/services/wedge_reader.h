@@ -16,8 +16,8 @@
 // leaves the device off line; the service opens it when it appears.
 #pragma once
 
-#include "strivo/msr/msr_service.h"
 #include "opos/services/swipe_text.h"
+#include "strivo/msr/msr_service.h"
 
 #include <cstdint>
 #include <functional>

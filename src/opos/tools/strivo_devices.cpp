@@ -10,8 +10,8 @@
 // "set" checks the settings as the service does when it opens (names and
 // values) and writes nothing when one is bad. Errors go to stderr with exit
 // code 2.
-#include "strivo/msr/device_entries.h"
 #include "strivo/msr/control_class.h"
+#include "strivo/msr/device_entries.h"
 #include "strivo/msr/service_factory.h"
 
 #include <algorithm>

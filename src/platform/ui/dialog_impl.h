@@ -3,9 +3,9 @@
 // dialog layer's sources only.
 #pragma once
 
-#include "strivo/com/dispatch.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_units.h"
+#include "strivo/com/dispatch.h"
 
 #include <QIcon>
 #include <QString>
