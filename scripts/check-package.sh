@@ -72,8 +72,10 @@ for p in "${paths[@]}"; do
       ;;
     /usr/bin/*)
       # Every program finds its libraries and has its manual page.
-      if ldd "$p" | grep -q "not found"; then
-        ldd "$p"
+      # (The whole output first: grep -q could end the pipe early.)
+      libs="$(ldd "$p")"
+      if grep -q "not found" <<<"$libs"; then
+        echo "$libs"
         fail "$p misses a library"
       fi
       man -w "$(basename "$p")" >/dev/null || fail "$p has no manual page"
@@ -127,8 +129,8 @@ echo "== Strivo on the offscreen platform for a few seconds"
 rc=0
 run QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/Strivo || rc=$?
 [ "$rc" = 124 ] || fail "the console ended by itself with exit code $rc instead of running until it was ended"
-run timeout 60 /usr/bin/strivo-devices show QuellorUSBMiniMSR | grep -q 'Strivo.SimulatedMSR' ||
-  fail "the first start did not register the simulated reader"
+shown="$(run timeout 60 /usr/bin/strivo-devices show QuellorUSBMiniMSR)" || true
+grep -q 'Strivo.SimulatedMSR' <<<"$shown" || fail "the first start did not register the simulated reader"
 
 echo "== removing"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq strivo >/dev/null
