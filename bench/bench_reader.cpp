@@ -6,6 +6,7 @@
 // and set DataEventEnabled again. Each iteration is timed from the swipe to
 // the end of the handler; the median and 99th percentile are reported as
 // p50_us and p99_us.
+#include "bench_folder.h"
 #include "msr/msr_co.h"
 #include "strivo/com/class_table.h"
 #include "strivo/msr/control_class.h"
@@ -36,25 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A private registry file and runtime folder for the run.
-struct Folder {
-    Folder()
-    {
-        char tmpl[] = "/tmp/strivo-bench-reader-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        if (made == nullptr) {
-            std::fprintf(stderr, "bench_reader: cannot make a folder under /tmp: %s\n", std::strerror(errno));
-            std::exit(1);
-        }
-        path = made;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
+struct Folder : BenchFolder {
+    Folder() : BenchFolder("bench_reader") {}
 };
 
 // Waits on the event descriptor and delivers until handled() holds; false

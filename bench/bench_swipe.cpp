@@ -7,6 +7,7 @@
 // it the tasks and wakes it. Reports the median and the 99th percentile.
 // Also bursts of 10,000 swipes, taken as they come or not taken at all:
 // how many are delivered, how many dropped and reported, and the rate.
+#include "bench_folder.h"
 #include "strivo/com/class_table.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/msr/control_class.h"
@@ -107,8 +108,6 @@ private:
     com::IDispatch& control_;
 };
 
-// A private registry file and runtime folder, the default device entry and
-// an open, claimed, enabled control.
 // The control as a container gets it: by its CLSID, from the class table.
 std::unique_ptr<com::IDispatch> CreateControl()
 {
@@ -121,18 +120,11 @@ std::unique_ptr<com::IDispatch> CreateControl()
     return control;
 }
 
+// A private registry file and runtime folder, the default device entry and
+// an open, claimed, enabled control.
 struct Rig {
     Rig()
     {
-        char tmpl[] = "/tmp/strivo-bench-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        if (made == nullptr) {
-            std::fprintf(stderr, "bench_swipe: cannot make a folder under /tmp: %s\n", std::strerror(errno));
-            std::exit(1);
-        }
-        dir = made;
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         bool created = false;
         opos::DeviceEntries().EnsureDefault(created);
         reader = opos::SimulatedReader::ForDevice(opos::kDefaultLogicalName);
@@ -145,8 +137,6 @@ struct Rig {
     ~Rig()
     {
         control.Invoke(msrdisp::Close, com::InvokeKind::Method, {}, nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void Call(std::int32_t dispid, com::Variant arg)
     {
@@ -158,7 +148,7 @@ struct Rig {
         control.Invoke(dispid, com::InvokeKind::PropertyPut, std::span(&arg, 1), nullptr);
     }
 
-    std::filesystem::path dir;
+    BenchFolder folder{"bench_swipe"};
     UiLoop loop;
     std::unique_ptr<com::IDispatch> owned = CreateControl();
     com::IDispatch& control = *owned;
