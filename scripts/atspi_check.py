@@ -454,7 +454,10 @@ def run(app, focus):
     press(focus, "push button", "Open")
     wait_report(main_window, r"\tOpen:\tSucceeded!\r?\n", "Open: Succeeded!")
     sim_title = "Simulated MSR - QuellorUSBMiniMSR"
-    window(app, sim_title)
+    sim = window(app, sim_title)
+    for list_name in ("Fault", "Faulty track"):
+        check(find(sim, "combo box", list_name) is not None,
+              "the simulated reader's window has the combo box %r" % list_name)
     focus_window(MAIN_TITLE)
     press(focus, "push button", "Claim")
     wait_report(main_window, r"\tClaim:\tSucceeded!\r?\n", "Claim: Succeeded!")

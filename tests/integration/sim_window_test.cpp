@@ -73,8 +73,8 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
 
 // The reader's window from the keyboard: Tab reaches every control in the
 // order they stand, each named for assistive technology (a drop-down list
-// by its current item, as this toolkit does, with its label as relation),
-// and a chosen card's fields show the start of each track.
+// by its name, valued by its item, with its label as relation), and a
+// chosen card's fields show the start of each track.
 TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
 {
     simwindow::InstallSimReaderWindow();
@@ -87,7 +87,7 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         const std::vector<std::string> stops = {"Test cards", "Name", "Track 1", "Track 2", "Track 3", "Swipe",
-                                                "Start sentinel", "Track 1", "Bad Swipe", "Unplug", "DirectIO Event"};
+                                                "Fault", "Faulty track", "Bad Swipe", "Unplug", "DirectIO Event"};
         EXPECT_EQ(testsupport::TabCycle(window), stops);
 
         // Down in the list chooses the next card; its long tracks show their start.
@@ -98,7 +98,10 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
             EXPECT_EQ(field->cursorPosition(), 0) << name;
         }
         auto* kind = window->findChild<QWidget*>(QStringLiteral("badKind"));
-        const auto labels = QAccessible::queryAccessibleInterface(kind)->relations(QAccessible::Label);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(kind);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "Start sentinel");
+        const auto labels = face->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
         Press(1006);

@@ -2,6 +2,7 @@
 #include "opos/simwindow/sim_reader_window.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +17,20 @@
 namespace simwindow {
 
 namespace {
+
+// On Linux Qt names a drop-down list after its current item. The console's
+// dialog layer gives a list that asks for it (the "strivoNamedList"
+// property) an interface named by its accessible name and valued by its
+// item; the interface Qt may have made already is dropped so that the
+// next request makes that one. Without the layer the list keeps Qt's.
+void NameList(QComboBox* list, const QString& name)
+{
+    list->setAccessibleName(name);
+    list->setProperty("strivoNamedList", true);
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    }
+}
 
 // The DirectIO event the window sends: an event number and a short text,
 // enough to watch the console's DirectIOEvent handler at work.
@@ -88,6 +103,8 @@ void SimReaderWindow::BuildLayout()
     kindLabel->setBuddy(badKind_);
     auto* trackLabel = new QLabel(tr("On:"), this);
     trackLabel->setBuddy(badTrack_);
+    NameList(badKind_, tr("Fault"));
+    NameList(badTrack_, tr("Faulty track"));
     bad->addWidget(kindLabel);
     bad->addWidget(badKind_);
     bad->addWidget(trackLabel);

@@ -134,6 +134,10 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object) 
         if (auto* list = dynamic_cast<ListControl*>(object)) {
             return new ListAccessible(list);
         }
+        auto* combo = qobject_cast<QComboBox*>(object);
+        if (combo != nullptr && combo->property(kNamedListProperty).toBool()) {
+            return new ListAccessible(combo);
+        }
     }
     return nullptr;
 }

@@ -11,6 +11,12 @@ class QWidget;
 
 namespace ui {
 
+// A drop-down list of another window of the program (one not built from a
+// template) that sets this dynamic property to true gets the layer's
+// interface too: named by its accessible name or its label, valued by its
+// current item. Qt-only code can opt in without linking the layer.
+inline constexpr const char* kNamedListProperty = "strivoNamedList";
+
 // Puts the layer's interfaces in front of Qt's own, once; needs the Qt
 // application (its own interfaces are installed when it starts, and the
 // last installed answers first).
