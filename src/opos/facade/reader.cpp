@@ -54,18 +54,13 @@ struct __attribute__((visibility("hidden"))) Reader::Impl final : com::IEventSin
     {
         return Result{GetI4(msrdisp::ResultCode), GetI4(msrdisp::ResultCodeExtended)};
     }
-    Result Put(std::int32_t dispid, std::int32_t value)
+    Result Put(std::int32_t dispid, const Variant& arg)
     {
-        const Variant arg = Variant::FromI4(value);
         control.Invoke(dispid, com::InvokeKind::PropertyPut, std::span<const Variant>(&arg, 1), nullptr);
         return Outcome();
     }
-    Result PutBool(std::int32_t dispid, bool value)
-    {
-        const Variant arg = Variant::FromBool(value);
-        control.Invoke(dispid, com::InvokeKind::PropertyPut, std::span<const Variant>(&arg, 1), nullptr);
-        return Outcome();
-    }
+    Result PutBool(std::int32_t dispid, bool value) { return Put(dispid, Variant::FromBool(value)); }
+    Result PutI4(std::int32_t dispid, std::int32_t value) { return Put(dispid, Variant::FromI4(value)); }
     Result Call(std::int32_t dispid, std::span<const Variant> args)
     {
         Variant rc;
@@ -224,18 +219,18 @@ Result Reader::SetAutoDisable(bool autoDisable) { return impl_->PutBool(msrdisp:
 Result Reader::SetDecodeData(bool decode) { return impl_->PutBool(msrdisp::DecodeData, decode); }
 Result Reader::SetParseDecodeData(bool parse) { return impl_->PutBool(msrdisp::ParseDecodeData, parse); }
 Result Reader::SetTransmitSentinels(bool transmit) { return impl_->PutBool(msrdisp::TransmitSentinels, transmit); }
-Result Reader::SetTracksToRead(std::int32_t tracks) { return impl_->Put(msrdisp::TracksToRead, tracks); }
+Result Reader::SetTracksToRead(std::int32_t tracks) { return impl_->PutI4(msrdisp::TracksToRead, tracks); }
 Result Reader::SetErrorReportingType(ErrorReportingType type)
 {
-    return impl_->Put(msrdisp::ErrorReportingType, static_cast<std::int32_t>(type));
+    return impl_->PutI4(msrdisp::ErrorReportingType, static_cast<std::int32_t>(type));
 }
 Result Reader::SetBinaryConversion(BinaryConversion conversion)
 {
-    return impl_->Put(msrdisp::BinaryConversion, static_cast<std::int32_t>(conversion));
+    return impl_->PutI4(msrdisp::BinaryConversion, static_cast<std::int32_t>(conversion));
 }
 Result Reader::SetPowerNotify(PowerNotify notify)
 {
-    return impl_->Put(msrdisp::PowerNotify, static_cast<std::int32_t>(notify));
+    return impl_->PutI4(msrdisp::PowerNotify, static_cast<std::int32_t>(notify));
 }
 
 bool Reader::DeviceEnabled() const { return impl_->GetBool(msrdisp::DeviceEnabled); }
