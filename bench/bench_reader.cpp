@@ -6,7 +6,7 @@
 // and set DataEventEnabled again. Each iteration is timed from the swipe to
 // the end of the handler; the median and 99th percentile are reported as
 // p50_us and p99_us.
-#include "bench_folder.h"
+#include "bench_support.h"
 #include "msr/msr_co.h"
 #include "strivo/com/class_table.h"
 #include "strivo/msr/control_class.h"
@@ -56,20 +56,6 @@ bool DeliverUntil(const std::function<bool()>& handled)
     return true;
 }
 
-void Report(benchmark::State& state, std::vector<double>& micros)
-{
-    if (micros.empty()) {
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * static_cast<double>(micros.size())))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.back();
-}
-
 // Swipes, times each swipe to the end of its handler.
 template <typename Handled>
 void Measure(benchmark::State& state, strivo::msr::SimulatedReader sim, Handled handled)
@@ -87,7 +73,7 @@ void Measure(benchmark::State& state, strivo::msr::SimulatedReader sim, Handled 
         state.SetIterationTime(took.count());
         micros.push_back(took.count() * 1e6);
     }
-    Report(state, micros);
+    ReportPercentiles(state, micros);
 }
 
 void BM_SwipeToDataEvent_Reader(benchmark::State& state)

@@ -7,7 +7,7 @@
 // it the tasks and wakes it. Reports the median and the 99th percentile.
 // Also bursts of 10,000 swipes, taken as they come or not taken at all:
 // how many are delivered, how many dropped and reported, and the rate.
-#include "bench_folder.h"
+#include "bench_support.h"
 #include "strivo/com/class_table.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/msr/control_class.h"
@@ -156,19 +156,6 @@ struct Rig {
     std::shared_ptr<opos::SimulatedReader> reader;
 };
 
-void ReportPercentiles(benchmark::State& state, std::vector<double>& micros)
-{
-    if (micros.empty()) {
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * static_cast<double>(micros.size())))];
-    };
-    state.counters["median_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.back();
-}
 
 // good: a clean swipe (DataEvent); otherwise a parity error on track 2
 // (ErrorEvent with the default response).
