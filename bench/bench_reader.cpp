@@ -7,7 +7,7 @@
 // the end of the handler; the median and 99th percentile are reported as
 // p50_us and p99_us.
 #include "bench_support.h"
-#include "msr/msr_co.h"
+#include "binding/msr_co.h"
 #include "strivo/com/class_table.h"
 #include "strivo/msr/control_class.h"
 #include "strivo/msr/device_entries.h"

@@ -2,9 +2,11 @@
 # console, the dialog layer, the simulated reader's window, the tools, the
 # benchmarks, the tests that link the shared library) takes from the library
 # only the headers it installs: strivo/msr/*, strivo/com/*, strivo/registry/*.
-# The library's inner headers (opos/codec, opos/services, opos/control,
-# opos/facade, platform/com, platform/registry) are for the library and for
-# the white-box tests that link its static copy.
+# The library's inner headers (src/strivo-msr/{com,registry,codec,readers,
+# control,facade}) are for the library and for the white-box tests that link
+# its static copy. The include paths already keep them out of reach; this
+# check also catches a program that names one by its path in the tree
+# ("../strivo-msr/control/msr_control.h").
 #
 #   cmake -DSOURCE_DIR=<tree> -P CheckLibraryIncludes.cmake
 #       fails, naming file and line, when a program includes an inner header;
@@ -15,11 +17,11 @@
 # The folders that may include inner headers: the library's own sources and
 # the white-box tests.
 set(inner_folders
-    src/opos/codec src/opos/services src/opos/control src/opos/facade src/opos/include
-    src/platform/com src/platform/registry
-    tests/com tests/registry tests/codec tests/opos tests/fuzz)
+    src/strivo-msr
+    tests/strivo-msr/com tests/strivo-msr/registry tests/strivo-msr/codec tests/strivo-msr/control
+    tests/strivo-msr/readers tests/strivo-msr/fuzz)
 set(inner_include_regex
-    "^[ \t]*#[ \t]*include[ \t]*[\"<]((opos/(codec|services|control|facade))|(platform/(com|registry)))/[^\">]*[\">]")
+    "^[ \t]*#[ \t]*include[ \t]*[\"<]((.*src/|(\\.\\./)+)strivo-msr/(com|registry|codec|readers|control|facade)|(com|registry|codec|readers|control|facade))/[^\">]*[\">]")
 
 # Sets out_var to the faults found under root, one "path:line: text" each.
 function(find_inner_includes root out_var)
@@ -54,20 +56,21 @@ if(SELF_TEST)
   set(root ${WORK_DIR}/tree)
   file(REMOVE_RECURSE ${root})
   set(cases
-    "bad|src/app/a.cpp|#include \"opos/control/msr_control.h\""
-    "bad|src/console/b.h|#include \"platform/com/variant.h\""
-    "bad|src/opos/tools/c.cpp|  #  include <opos/services/serial_reader.h>"
-    "bad|bench/d.cpp|#include \"platform/registry/registry_file.h\""
-    "bad|tests/console/e.cpp|#include \"opos/codec/card_parser.h\""
-    "bad|src/opos/simwindow/f.h|#include \"opos/facade/event_count.h\""
-    "good|src/app/g.cpp|#include \"strivo/com/variant.h\""
-    "good|src/app/h.cpp|#include \"strivo/msr/device_entries.h\""
-    "good|src/app/i.cpp|#include \"opos/simwindow/sim_reader_window.h\""
-    "good|src/app/j.cpp|#include \"platform/ui/dialog.h\""
-    "good|src/app/k.cpp|// #include \"opos/control/msr_control.h\" is not for programs"
-    "good|src/opos/control/l.cpp|#include \"opos/control/msr_control.h\""
-    "good|src/platform/registry/m.cpp|#include \"platform/registry/registry_file.h\""
-    "good|tests/opos/n.cpp|#include \"opos/services/serial_reader.h\"")
+    "bad|src/console/app/a.cpp|#include \"control/msr_control.h\""
+    "bad|src/console/window/b.h|#include \"com/variant.h\""
+    "bad|src/tools/strivo-swipe/c.cpp|  #  include <readers/serial_reader.h>"
+    "bad|bench/d.cpp|#include \"../src/strivo-msr/registry/registry_file.h\""
+    "bad|tests/console/window/e.cpp|#include \"../../../src/strivo-msr/codec/card_parser.h\""
+    "bad|src/simwindow/f.h|#include \"../strivo-msr/facade/event_count.h\""
+    "good|src/console/app/g.cpp|#include \"strivo/com/variant.h\""
+    "good|src/console/app/h.cpp|#include \"strivo/msr/device_entries.h\""
+    "good|src/console/app/i.cpp|#include \"simwindow/sim_reader_window.h\""
+    "good|src/console/app/j.cpp|#include \"dialogkit/dialog.h\""
+    "good|src/console/app/k.cpp|// #include \"control/msr_control.h\" is not for programs"
+    "good|src/strivo-msr/control/l.cpp|#include \"control/msr_control.h\""
+    "good|src/strivo-msr/registry/m.cpp|#include \"registry/registry_file.h\""
+    "good|tests/strivo-msr/readers/n.cpp|#include \"readers/serial_reader.h\""
+    "good|tests/console/app/o.h|#include \"strivo-msr/registry/temp_dir.h\"")
   set(expected)
   foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")

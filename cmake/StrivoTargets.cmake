@@ -1,5 +1,16 @@
-# Shared compile settings and the helpers that every folder uses to declare
-# its library, its programs and its tests.
+# Shared compile settings and the helpers with which every folder declares
+# its target: one folder, one target (a library, a program or a test
+# program). A helper stops the configuration when a folder it is given does
+# not exist or holds no sources, so that a misspelt name never builds an
+# empty target.
+#
+# Include paths follow the targets: a library's headers are included as
+# "<folder>/<header>.h" (for example "dialogkit/dialog.h"), and the include
+# path that makes this work holds a link named after the folder and nothing
+# else. A target thus sees the headers of the targets it links and no other,
+# and the compiler keeps the layers apart. The reader library is the one
+# exception: its programs' headers sit under its own include/ root
+# (strivo/msr, strivo/com, strivo/registry) as they are installed.
 
 set(STRIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
     -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough)
@@ -12,43 +23,95 @@ if(STRIVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Programs land in one folder of the build tree, build/<kind>/bin.
+set(STRIVO_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
+
 function(strivo_settings target)
   target_compile_options(${target} PRIVATE ${STRIVO_WARNINGS})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# strivo_library(name DIR dir [QT] [DEPS ...]): a static library of every
-# .cpp in dir (not below it).
+# Sets out_var to the files matching each of patterns (relative to the
+# current folder) and stops when one folder named in them is missing or a
+# pattern finds nothing.
+function(strivo_sources out_var)
+  set(found)
+  foreach(pattern ${ARGN})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${pattern} DIRECTORY)
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no folder ${folder} for '${pattern}'")
+    endif()
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    if(NOT files)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: nothing matches '${pattern}'")
+    endif()
+    list(APPEND found ${files})
+  endforeach()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# strivo_headers_as(target name): dependents of target include the headers
+# of the current folder as "name/...".
+function(strivo_headers_as target name)
+  set(root ${PROJECT_BINARY_DIR}/include-roots/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# strivo_library(name [QT] [PARTS folder...] [EXCLUDE file...] DEPS ...): a
+# static library of every .cpp and .h in the current folder, or in each of
+# its PARTS folders when given, but the EXCLUDE files (a program's entry
+# point beside the library it is made of); its headers are included as
+# "<this folder's name>/...".
 function(strivo_library name)
-  cmake_parse_arguments(A "QT" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
-  file(GLOB hdrs CONFIGURE_DEPENDS ${A_DIR}/*.h)
-  if(NOT srcs)
-    # A folder still being written: keep its dependents configurable.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${A_DEPS})
-    return()
+  cmake_parse_arguments(A "QT" "" "PARTS;EXCLUDE;DEPS" ${ARGN})
+  if(A_PARTS)
+    set(patterns)
+    foreach(part ${A_PARTS})
+      list(APPEND patterns ${part}/*.cpp)
+    endforeach()
+  else()
+    set(patterns *.cpp)
   endif()
+  strivo_sources(srcs ${patterns})
+  foreach(file ${A_EXCLUDE})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no file ${file} to leave out")
+    endif()
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs} ${hdrs})
   strivo_settings(${name})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  strivo_headers_as(${name} ${folder})
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
-# strivo_test(name DIR dir [GUI] DEPS ...): one GoogleTest program of every
-# .cpp in dir, registered with CTest. GUI tests run on Qt's offscreen platform.
-function(strivo_test name)
-  cmake_parse_arguments(A "GUI" "DIR;TIMEOUT" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
+# strivo_program(name SOURCES ... DEPS ...): a program of the package,
+# built into build/<kind>/bin and installed into bin.
+function(strivo_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  strivo_sources(srcs ${A_SOURCES})
   add_executable(${name} ${srcs})
   strivo_settings(${name})
-  # Tests reach the shared test helpers as "support/...".
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STRIVO_PROGRAM_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  install(TARGETS ${name})
+endfunction()
+
+# strivo_test(name DIR dir [GUI] [TIMEOUT s] DEPS ...): one GoogleTest
+# program of every .cpp in dir, registered with CTest. GUI tests run on Qt's
+# offscreen platform. Tests include the shared helpers as "support/..." and
+# the helpers of another test folder by their path under tests/.
+function(strivo_test name)
+  cmake_parse_arguments(A "GUI" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  strivo_sources(srcs ${A_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  strivo_settings(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(A_GUI)
@@ -70,7 +133,7 @@ endfunction()
 # for the white-box tests of its inner pieces, named here. Called once all
 # targets exist; stops the configuration naming the target that breaks this.
 function(strivo_check_library_links)
-  set(allowed strivo_msr_shared strivo_msr_internal test_com test_registry test_codec test_opos)
+  set(allowed strivo_msr strivo_msr_internal test_com test_registry test_codec test_control test_readers)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)

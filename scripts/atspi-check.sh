@@ -5,14 +5,14 @@
 # of the main window, its pages and the two choice dialogs by role and name
 # through AT-SPI, and works them with key presses alone (scripts/atspi_check.py).
 #
-#   scripts/atspi-check.sh [path/to/Strivo]   (default: build/test/src/Strivo)
+#   scripts/atspi-check.sh [path/to/Strivo]   (default: build/test/bin/Strivo)
 #
 # Exits 0 when every check holds, 1 when one fails, and 77 (skipped) only
 # when a tool it needs is not installed; scripts/install-deps.sh installs
 # them all.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-program="${1:-$here/../build/test/src/Strivo}"
+program="${1:-$here/../build/test/bin/Strivo}"
 
 missing=()
 for tool in Xvfb dbus-run-session xdotool; do

@@ -104,7 +104,7 @@ grep -q 'libstrivo-msr\.so\.1 ' <<<"$cache" || fail "the dynamic linker's cache 
 # The README's example, built with the installed headers and pkg-config's
 # flags alone, swipes the simulated reader.
 # shellcheck disable=SC2046
-c++ -std=c++17 tests/install/readme_example.cpp $(pkg-config --cflags --libs strivo-msr) -o "$work/example" ||
+c++ -std=c++17 tests/strivo-msr/install/readme_example.cpp $(pkg-config --cflags --libs strivo-msr) -o "$work/example" ||
   fail "the README example does not build against the installed library"
 said=$(run "$work/example") || fail "the README example built against /usr failed"
 [ "$said" = "card 4111111111111111" ] || fail "the README example built against /usr said \"$said\" instead of reading its card"

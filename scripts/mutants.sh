@@ -30,50 +30,50 @@ TREE = os.path.join(WORK, "tree")
 # keyed on relative paths reuses the normal build's objects.
 BUILD = os.path.join(TREE, "build", "mutants")
 LOGS = os.path.join(WORK, "logs")
-TARGET = "test_console"
+TARGET = "test_window"
 RUN_TIMEOUT_S = 600
 
 # (id, what the change does, file, [(old, new), ...]); each old text must
 # occur exactly once in its file.
 MUTANTS = [
-    ("1", "Release: message box after the \"Failed!\" line", "src/console/lifecycle.cpp", [(
+    ("1", "Release: message box after the \"Failed!\" line", "src/console/window/lifecycle.cpp", [(
         '        Message("Could not Release the exclusive right of the device. Some error occurs! ");\n'
         '        WriteReport("Release", "Failed!");\n',
         '        WriteReport("Release", "Failed!");\n'
         '        Message("Could not Release the exclusive right of the device. Some error occurs! ");\n')]),
-    ("2a", "Close failure: page refresh removed", "src/console/lifecycle.cpp", [(
+    ("2a", "Close failure: page refresh removed", "src/console/window/lifecycle.cpp", [(
         '        Message("Could not close the device. Some error occurs!");\n'
         '        RefreshAllPages();\n',
         '        Message("Could not close the device. Some error occurs!");\n')]),
-    ("2b", "Close failure: page refresh before the message box", "src/console/lifecycle.cpp", [(
+    ("2b", "Close failure: page refresh before the message box", "src/console/window/lifecycle.cpp", [(
         '        Message("Could not close the device. Some error occurs!");\n'
         '        RefreshAllPages();\n',
         '        RefreshAllPages();\n'
         '        Message("Could not close the device. Some error occurs!");\n')]),
-    ("3a", "Release: page refresh deleted", "src/console/lifecycle.cpp", [(
+    ("3a", "Release: page refresh deleted", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.ReleaseDevice();\n'
         '    RefreshAllPages();\n',
         '    const std::int32_t rc = m_msr.ReleaseDevice();\n')]),
-    ("3b", "ClearInput: page refresh deleted", "src/console/lifecycle.cpp", [(
+    ("3b", "ClearInput: page refresh deleted", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.ClearInput();\n'
         '    RefreshAllPages();\n',
         '    const std::int32_t rc = m_msr.ClearInput();\n')]),
-    ("3c", "CheckHealth: page refresh deleted", "src/console/lifecycle.cpp", [(
+    ("3c", "CheckHealth: page refresh deleted", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.CheckHealth(dlg.m_nLevel);\n'
         '    RefreshAllPages();\n',
         '    const std::int32_t rc = m_msr.CheckHealth(dlg.m_nLevel);\n')]),
-    ("4a", "Open: takes Open's return value instead of ResultCode", "src/console/lifecycle.cpp", [(
+    ("4a", "Open: takes Open's return value instead of ResultCode", "src/console/window/lifecycle.cpp", [(
         '    m_msr.Open(kDeviceName);\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n',
         '    const std::int32_t rc = m_msr.Open(kDeviceName);\n')]),
-    ("4b", "Release: reads ResultCode instead of its return value", "src/console/lifecycle.cpp", [(
+    ("4b", "Release: reads ResultCode instead of its return value", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.ReleaseDevice();\n',
         '    m_msr.ReleaseDevice();\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n')]),
-    ("5", "refresh timer period 100 ms instead of 1000", "src/console/lifecycle.cpp", [(
+    ("5", "refresh timer period 100 ms instead of 1000", "src/console/window/lifecycle.cpp", [(
         '        SetTimer(kRefreshTimerId, kRefreshPeriodMs);\n',
         '        SetTimer(kRefreshTimerId, 100);\n')]),
-    ("6", "Close: DeviceEnabled := FALSE after the Release", "src/console/lifecycle.cpp", [(
+    ("6", "Close: DeviceEnabled := FALSE after the Release", "src/console/window/lifecycle.cpp", [(
         '    m_msr.SetDeviceEnabled(false);\n'
         '    WriteReport("Close", "Set DeviceEnabled to FALSE;");\n'
         '    WriteReport("Close", "Release...");\n'
@@ -86,12 +86,12 @@ MUTANTS = [
         '        OnReleaseDevice();\n'
         '    }\n'
         '    m_msr.SetDeviceEnabled(false);\n')]),
-    ("7a", "ErrorEvent: DataEventEnabled put after the ErrorReportingType read", "src/console/events.cpp", [(
+    ("7a", "ErrorEvent: DataEventEnabled put after the ErrorReportingType read", "src/console/window/events.cpp", [(
         '    m_msr.SetDataEventEnabled(true);\n'
         '    const std::int32_t reportingType = m_msr.GetErrorReportingType();\n',
         '    const std::int32_t reportingType = m_msr.GetErrorReportingType();\n'
         '    m_msr.SetDataEventEnabled(true);\n')]),
-    ("7b", "ErrorEvent, card report: page refresh after the dialog", "src/console/events.cpp", [
+    ("7b", "ErrorEvent, card report: page refresh after the dialog", "src/console/window/events.cpp", [
         ('    if (reportingType == MSR_ERT_CARD) {\n'
          '        RefreshAllPages();\n',
          '    if (reportingType == MSR_ERT_CARD) {\n'),
@@ -106,7 +106,7 @@ MUTANTS = [
          '            *pErrorResponse = dlg.m_nResponse;\n'
          '        }\n'
          '        WriteReport("OnMsrErrorEvent", text.c_str());\n')]),
-    ("7c", "ErrorEvent, track report: page refresh after the dialog", "src/console/events.cpp", [
+    ("7c", "ErrorEvent, track report: page refresh after the dialog", "src/console/window/events.cpp", [
         ('    if (reportingType == MSR_ERT_TRACK) {\n'
          '        RefreshAllPages();\n',
          '    if (reportingType == MSR_ERT_TRACK) {\n'),
@@ -121,12 +121,12 @@ MUTANTS = [
          '            *pErrorResponse = dlg.m_nResponse;\n'
          '        }\n'
          '        const char* response')]),
-    ("8a", "DataEvent: report line before the page refresh", "src/console/events.cpp", [(
+    ("8a", "DataEvent: report line before the page refresh", "src/console/window/events.cpp", [(
         '    RefreshAllPages();\n'
         '    WriteReport("OnMsrDataEvent", "DataEvent is received.");\n',
         '    WriteReport("OnMsrDataEvent", "DataEvent is received.");\n'
         '    RefreshAllPages();\n')]),
-    ("8b", "setters: report line before the page refresh", "src/console/setters.cpp", [(
+    ("8b", "setters: report line before the page refresh", "src/console/window/setters.cpp", [(
         '    if (rc != OPOS_E_CLOSED) {\n'
         '        RefreshAllPages();\n'
         '    }\n'
@@ -135,21 +135,21 @@ MUTANTS = [
         '    if (rc != OPOS_E_CLOSED) {\n'
         '        RefreshAllPages();\n'
         '    }\n')]),
-    ("9", "Close success: ShowState and ShowDataEventEnabled swapped", "src/console/lifecycle.cpp", [(
+    ("9", "Close success: ShowState and ShowDataEventEnabled swapped", "src/console/window/lifecycle.cpp", [(
         '        page->ShowState();\n'
         '        page->ShowDataEventEnabled();\n',
         '        page->ShowDataEventEnabled();\n'
         '        page->ShowState();\n')]),
-    ("10a", "Check Health Level prompt: double blanks removed", "src/res/dialogs_health.cpp", [(
+    ("10a", "Check Health Level prompt: double blanks removed", "src/console/res/dialogs_health.cpp", [(
         '"Please select the level of  the  CheckHealth Level:"',
         '"Please select the level of the CheckHealth Level:"')]),
-    ("10b", "Error Response prompt: double blanks removed", "src/res/dialogs_error.cpp", [(
+    ("10b", "Error Response prompt: double blanks removed", "src/console/res/dialogs_error.cpp", [(
         '"There is some error. Please  select  from the following to continue:"',
         '"There is some error. Please select from the following to continue:"')]),
-    ("10c", "Error Response: \"Continue input\" for \"Continue Input\"", "src/res/dialogs_error.cpp", [(
+    ("10c", "Error Response: \"Continue input\" for \"Continue Input\"", "src/console/res/dialogs_error.cpp", [(
         '{IDC_RESPONSE_CONTINUE, "Continue Input"}',
         '{IDC_RESPONSE_CONTINUE, "Continue input"}')]),
-    ("11", "refresh timer stopped while a console message box is up", "src/console/lifecycle.cpp", [(
+    ("11", "refresh timer stopped while a console message box is up", "src/console/window/lifecycle.cpp", [(
         '    ui::MessageBox(this, text, ui::MB_OK);\n',
         '    const bool ticking = HasTimer(kRefreshTimerId);\n'
         '    KillTimer(kRefreshTimerId);\n'
@@ -157,70 +157,70 @@ MUTANTS = [
         '    if (ticking) {\n'
         '        SetTimer(kRefreshTimerId, kRefreshPeriodMs);\n'
         '    }\n')]),
-    ("12", "save dialog: initial name other than \"Strivo\"", "src/console/report.cpp", [(
+    ("12", "save dialog: initial name other than \"Strivo\"", "src/console/window/report.cpp", [(
         '    options.initialName = "Strivo";\n',
         '    options.initialName = "Report";\n')]),
-    ("13a", "save dialog: filter description changed", "src/console/report.cpp", [(
+    ("13a", "save dialog: filter description changed", "src/console/window/report.cpp", [(
         '    options.filter = "Text file(*.txt)|*.txt";\n',
         '    options.filter = "Text files(*.txt)|*.txt";\n')]),
-    ("13b", "save dialog: filter pattern changed", "src/console/report.cpp", [(
+    ("13b", "save dialog: filter pattern changed", "src/console/window/report.cpp", [(
         '    options.filter = "Text file(*.txt)|*.txt";\n',
         '    options.filter = "Text file(*.txt)|*.*";\n')]),
-    ("13c", "save dialog: default extension changed", "src/console/report.cpp", [(
+    ("13c", "save dialog: default extension changed", "src/console/window/report.cpp", [(
         '    options.defaultExt = "txt";\n',
         '    options.defaultExt = "text";\n')]),
-    ("14a", "report box not read-only", "src/res/main_dialog_res.cpp", [(
+    ("14a", "report box not read-only", "src/console/res/main_dialog_res.cpp", [(
         'report.style = ui::CS_MultiLine | ui::CS_ReadOnly | ui::CS_VScroll |',
         'report.style = ui::CS_MultiLine | ui::CS_VScroll |')]),
-    ("14b", "report box does not scroll itself vertically", "src/res/main_dialog_res.cpp", [(
+    ("14b", "report box does not scroll itself vertically", "src/console/res/main_dialog_res.cpp", [(
         'ui::CS_VScroll | ui::CS_AutoVScroll |\n',
         'ui::CS_VScroll |\n')]),
-    ("15a", "Track Data page: track 2 read before track 1's discretionary data", "src/pages/tab_page_track_data.cpp", [(
+    ("15a", "Track Data page: track 2 read before track 1's discretionary data", "src/console/pages/tab_page_track_data.cpp", [(
         '    SetDlgItemText(1026, msr.GetTrack1DiscretionaryData().c_str());\n'
         '    SetDlgItemText(1010, msr.GetTrack2Data().c_str());\n',
         '    SetDlgItemText(1010, msr.GetTrack2Data().c_str());\n'
         '    SetDlgItemText(1026, msr.GetTrack1DiscretionaryData().c_str());\n')]),
-    ("15b", "Parsed Data page: title read before surname", "src/pages/tab_page_parsed_data.cpp", [(
+    ("15b", "Parsed Data page: title read before surname", "src/console/pages/tab_page_parsed_data.cpp", [(
         '    SetDlgItemText(1013, msr.GetSurname().c_str());\n'
         '    SetDlgItemText(1014, msr.GetTitle().c_str());\n',
         '    SetDlgItemText(1014, msr.GetTitle().c_str());\n'
         '    SetDlgItemText(1013, msr.GetSurname().c_str());\n')]),
-    ("16", "start-up: control version written to another field than 1010", "src/pages/tab_page_description.cpp", [(
+    ("16", "start-up: control version written to another field than 1010", "src/console/pages/tab_page_description.cpp", [(
         'SetDlgItemText(1010, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));',
         'SetDlgItemText(1012, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));')]),
-    ("17a", "minimised icon not centred", "src/console/msr_test_dlg.cpp", [(
+    ("17a", "minimised icon not centred", "src/console/window/msr_test_dlg.cpp", [(
         '    const int y = (ClientHeight() - size + 1) / 2;\n',
         '    const int y = (ClientHeight() - size + 1) / 3;\n')]),
-    ("17b", "icon drawn also when not minimised", "src/console/msr_test_dlg.cpp", [(
+    ("17b", "icon drawn also when not minimised", "src/console/window/msr_test_dlg.cpp", [(
         '    if (!IsIconic()) {\n'
         '        return;\n'
         '    }\n'
         '    const int size',
         '    const int size')]),
     # Further faults of the same kinds.
-    ("18", "Claim: page refresh deleted", "src/console/lifecycle.cpp", [(
+    ("18", "Claim: page refresh deleted", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.GetResultCode();\n'
         '    RefreshAllPages();\n'
         '    if (rc != OPOS_SUCCESS) {\n',
         '    const std::int32_t rc = m_msr.GetResultCode();\n'
         '    if (rc != OPOS_SUCCESS) {\n')]),
-    ("19", "Claim: takes ClaimDevice's return value instead of ResultCode", "src/console/lifecycle.cpp", [(
+    ("19", "Claim: takes ClaimDevice's return value instead of ResultCode", "src/console/window/lifecycle.cpp", [(
         '    m_msr.ClaimDevice(1000);\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n',
         '    const std::int32_t rc = m_msr.ClaimDevice(1000);\n')]),
-    ("20", "CheckHealth: reads ResultCode instead of its return value", "src/console/lifecycle.cpp", [(
+    ("20", "CheckHealth: reads ResultCode instead of its return value", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.CheckHealth(dlg.m_nLevel);\n',
         '    m_msr.CheckHealth(dlg.m_nLevel);\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n')]),
-    ("21", "Close: reads ResultCode instead of its return value", "src/console/lifecycle.cpp", [(
+    ("21", "Close: reads ResultCode instead of its return value", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.Close();\n',
         '    m_msr.Close();\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n')]),
-    ("22", "ClearInput: reads ResultCode instead of its return value", "src/console/lifecycle.cpp", [(
+    ("22", "ClearInput: reads ResultCode instead of its return value", "src/console/window/lifecycle.cpp", [(
         '    const std::int32_t rc = m_msr.ClearInput();\n',
         '    m_msr.ClearInput();\n'
         '    const std::int32_t rc = m_msr.GetResultCode();\n')]),
-    ("23", "Open: DataEventEnabled put before the tracks are set up", "src/console/lifecycle.cpp", [(
+    ("23", "Open: DataEventEnabled put before the tracks are set up", "src/console/window/lifecycle.cpp", [(
         '        if (CTabPageTrackControl* page = PageTrackControl()) {\n'
         '            page->SetupTracksToRead();\n'
         '        }\n'
@@ -229,16 +229,16 @@ MUTANTS = [
         '        if (CTabPageTrackControl* page = PageTrackControl()) {\n'
         '            page->SetupTracksToRead();\n'
         '        }\n')]),
-    ("24", "Open: refresh timer started after the \"Open\" line", "src/console/lifecycle.cpp", [
+    ("24", "Open: refresh timer started after the \"Open\" line", "src/console/window/lifecycle.cpp", [
         ('        SetTimer(kRefreshTimerId, kRefreshPeriodMs);\n', ''),
         ('        WriteReport("Open", "Succeeded!");\n',
          '        WriteReport("Open", "Succeeded!");\n'
          '        SetTimer(kRefreshTimerId, kRefreshPeriodMs);\n')]),
-    ("25", "Close success: refresh timer left running", "src/console/lifecycle.cpp", [(
+    ("25", "Close success: refresh timer left running", "src/console/window/lifecycle.cpp", [(
         '    KillTimer(kRefreshTimerId);\n', '')]),
-    ("26", "setters: pages refreshed also on 101", "src/console/setters.cpp", [(
+    ("26", "setters: pages refreshed also on 101", "src/console/window/setters.cpp", [(
         '    if (rc != OPOS_E_CLOSED) {\n', '    if (rc != OPOS_E_CLOSED || rc == OPOS_E_CLOSED) {\n')]),
-    ("27", "StatusUpdateEvent: report line before the page refresh", "src/console/events.cpp", [
+    ("27", "StatusUpdateEvent: report line before the page refresh", "src/console/window/events.cpp", [
         ('    RefreshAllPages();\n'
          '    if (const char* name = StatusUpdateName(data)) {\n',
          '    if (const char* name = StatusUpdateName(data)) {\n'),
@@ -247,7 +247,7 @@ MUTANTS = [
          '        WriteReport("OnMsrStatusUpdateEvent", text.c_str());\n'
          '    }\n'
          '    RefreshAllPages();\n')]),
-    ("28", "ErrorEvent, track report: first line after the dialog", "src/console/events.cpp", [
+    ("28", "ErrorEvent, track report: first line after the dialog", "src/console/window/events.cpp", [
         ('        WriteReport("OnMsrErrorEvent", first.c_str());\n\n', '\n'),
         ('        CErrorResponseDlg dlg(this);\n'
          '        dlg.DoModal();\n'
@@ -262,7 +262,7 @@ MUTANTS = [
          '            *pErrorResponse = dlg.m_nResponse;\n'
          '        }\n'
          '        const char* response')]),
-    ("29", "ErrorEvent, card report: line written before the dialog", "src/console/events.cpp", [
+    ("29", "ErrorEvent, card report: line written before the dialog", "src/console/window/events.cpp", [
         ('        CErrorResponseDlg dlg(this);\n'
          '        dlg.DoModal();\n'
          '        if (pErrorResponse != nullptr) {\n'
@@ -275,29 +275,29 @@ MUTANTS = [
          '        if (pErrorResponse != nullptr) {\n'
          '            *pErrorResponse = dlg.m_nResponse;\n'
          '        }\n')]),
-    ("30", "ErrorEvent, card report: response not handed back", "src/console/events.cpp", [(
+    ("30", "ErrorEvent, card report: response not handed back", "src/console/window/events.cpp", [(
         '            *pErrorResponse = dlg.m_nResponse;\n'
         '        }\n'
         '        WriteReport("OnMsrErrorEvent", text.c_str());\n',
         '        }\n'
         '        WriteReport("OnMsrErrorEvent", text.c_str());\n')]),
-    ("31", "CheckHealth: result line before the level line", "src/console/lifecycle.cpp", [(
+    ("31", "CheckHealth: result line before the level line", "src/console/window/lifecycle.cpp", [(
         '    WriteReport("CheckHealth", text.c_str());\n'
         '    WriteResult("CheckHealth", rc, 0);\n',
         '    WriteResult("CheckHealth", rc, 0);\n'
         '    WriteReport("CheckHealth", text.c_str());\n')]),
-    ("32", "Open failure: message box after the report lines", "src/console/lifecycle.cpp", [
+    ("32", "Open failure: message box after the report lines", "src/console/window/lifecycle.cpp", [
         ('    Message("This device has not been registered, or cannot use.");\n', ''),
         ('        WriteReport("Open", name);\n'
          '    }\n',
          '        WriteReport("Open", name);\n'
          '    }\n'
          '    Message("This device has not been registered, or cannot use.");\n')]),
-    ("33", "Exit does not close an open device", "src/console/msr_test_dlg.cpp", [(
+    ("33", "Exit does not close an open device", "src/console/window/msr_test_dlg.cpp", [(
         '    if (m_bOpened == 1) {\n'
         '        OnCloseDevice();\n'
         '    }\n', '')]),
-    ("34", "timer tick refreshes also while closed", "src/console/msr_test_dlg.cpp", [(
+    ("34", "timer tick refreshes also while closed", "src/console/window/msr_test_dlg.cpp", [(
         '    (void)timerId;\n'
         '    if (m_bOpened == 1) {\n',
         '    (void)timerId;\n'
@@ -369,7 +369,7 @@ def main(argv):
         print("unknown change(s): " + " ".join(sorted(unknown)), file=sys.stderr)
         return 2
 
-    if not os.path.isfile(os.path.join(ROOT, "src", "console", "lifecycle.cpp")):
+    if not os.path.isfile(os.path.join(ROOT, "src", "console", "window", "lifecycle.cpp")):
         print(f"{ROOT} is not a Strivo checkout", file=sys.stderr)
         return 2
     copy_tree()

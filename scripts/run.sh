@@ -22,4 +22,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTRIVO_TESTS=OFF -DST
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$dir" --target Strivo strivo-devices
 
-exec "$dir/src/Strivo" "$@"
+exec "$dir/bin/Strivo" "$@"

@@ -7,7 +7,7 @@
 // gives OUTDIR/hicolor/<S>x<S>/apps/NAME.png for each size and
 // OUTDIR/hicolor/scalable/apps/NAME.svg. Exit code 1 with a message on
 // stderr when a file cannot be written.
-#include "res/app_icon.h"
+#include "console/res/app_icon.h"
 
 #include <QImage>
 #include <QString>

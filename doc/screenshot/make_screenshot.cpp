@@ -9,12 +9,12 @@
 //
 // Exit code 1, with the reason on stderr, when any step fails; nothing is
 // written then.
-#include "console/msr_test_dlg.h"
-#include "platform/ui/application.h"
-#include "platform/ui/icons.h"
-#include "platform/ui/operator.h"
-#include "res/app_icon.h"
-#include "res/main_dialog_res.h"
+#include "console/window/msr_test_dlg.h"
+#include "dialogkit/application.h"
+#include "dialogkit/icons.h"
+#include "dialogkit/operator.h"
+#include "console/res/app_icon.h"
+#include "console/res/main_dialog_res.h"
 #include "strivo/msr/control_class.h"
 #include "strivo/msr/device_entries.h"
 #include "strivo/msr/simulated_reader.h"

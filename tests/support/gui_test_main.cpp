@@ -2,8 +2,8 @@
 // environment names another, the dialog layer's application, the operator
 // seam armed so that a modal nobody answers fails instead of waiting for a
 // person, then all tests.
-#include "platform/ui/application.h"
-#include "platform/ui/operator.h"
+#include "dialogkit/application.h"
+#include "dialogkit/operator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Scripted operators for GUI tests (see operator_script.h).
 #include "support/operator_script.h"
 
-#include "platform/ui/application.h"
-#include "platform/ui/dialog_template.h"
+#include "dialogkit/application.h"
+#include "dialogkit/dialog_template.h"
 
 #include <gtest/gtest.h>
 

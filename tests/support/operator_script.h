@@ -5,7 +5,7 @@
 // seam's watchdog fail the test when the script finishes.
 #pragma once
 
-#include "platform/ui/operator.h"
+#include "dialogkit/operator.h"
 
 #include <deque>
 #include <functional>

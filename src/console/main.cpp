@@ -1,0 +1,39 @@
+// The program's entry point: decides from the command line whether a window
+// system is needed and brings up the toolkit accordingly (the switches work
+// without a display), registers the icon resource, makes the MSR control
+// class creatable (with the simulated reader's window), routes the Help
+// command and runs the application object with the command line as given.
+#include "console/app/msr_test_app.h"
+#include "console/app/toolkit.h"
+#include "simwindow/sim_reader_window.h"
+#include "dialogkit/application.h"
+#include "dialogkit/icons.h"
+#include "console/res/app_icon.h"
+#include "strivo/msr/control_class.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The application object: one for the whole process.
+CMsrTestApp theApp;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
+
+    if (!app::StartToolkit(args)) return 1;
+#ifdef STRIVO_DESKTOP_ID
+    // Lets the desktop match the program's windows to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(STRIVO_DESKTOP_ID));
+#endif
+    ui::RegisterIcon(res::IDR_MAINFRAME, res::AppIcon());
+    opos::RegisterMsrControlClass();
+    // The simulated reader shows its own small window while it is open.
+    simwindow::InstallSimReaderWindow();
+    ui::SetHelpHandler([] { theApp.OnHelp(); });
+    return theApp.Run(std::move(args));
+}

@@ -1,0 +1,202 @@
+// The inside of the OPOS MSR control object, shared by the files that
+// implement it: the properties, the input queue, the session with its
+// service and device thread. Each group of members is defined in the file
+// named beside it. Not an interface of the device component.
+#pragma once
+
+#include "codec/card_parser.h"
+#include "codec/track_codec.h"
+#include "control/device_thread.h"
+#include "control/msr_control.h"
+#include "strivo/com/ui_thread.h"
+#include "strivo/com/variant.h"
+#include "strivo/msr/claim_lock.h"
+#include "strivo/msr/msr_service.h"
+#include "strivo/msr/opos_constants.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace opos {
+
+using com::OleString;
+using com::Variant;
+
+// One swipe as the device thread hands it over: the raw tracks and their
+// decoded forms, or a read that failed as a whole.
+struct Reading {
+    bool failed = false;
+    RawCard raw;
+    std::array<codec::DecodeResult, 4> decoded;
+};
+
+// An entry of the input queue: a card to deliver as DataEvent, or an input
+// error to deliver as ErrorEvent (a bad swipe, or the report of the swipes
+// dropped while the queue was full).
+struct InputItem {
+    bool isError = false;
+    bool overflow = false;  // the report of dropped swipes (an error)
+    Reading reading;
+    std::int32_t tracksRead = 0;                // TracksToRead when the card was read
+    std::array<std::int32_t, 4> trackErrors{};  // 0 or 201..204 per track (errors only)
+    std::int32_t locus = 0;                     // OPOS_EL_INPUT or OPOS_EL_INPUT_DATA (errors only)
+};
+
+// Events that need only FreezeEvents false: status updates and DirectIO.
+struct OtherEvent {
+    std::int32_t dispid = 0;
+    std::int32_t number = 0;
+    std::int32_t data = 0;
+    std::string text;
+};
+
+// The properties. Value-initialised, they are what a closed control answers.
+struct Props {
+    bool autoDisable = false;
+    std::int32_t binaryConversion = 0;
+    std::string checkHealthText;
+    bool claimed = false;
+    bool dataEventEnabled = false;
+    bool deviceEnabled = false;
+    bool freezeEvents = false;
+    std::int32_t powerNotify = 0;
+    std::int32_t powerState = 0;
+    std::int32_t resultCode = 0;
+    std::int32_t resultCodeExtended = 0;
+    std::int32_t state = OPOS_S_CLOSED;
+    ServiceInfo service{"", 0, "", "", false, false, false, false, 0};
+    bool decodeData = false;
+    bool parseDecodeData = false;
+    bool transmitSentinels = false;
+    std::int32_t tracksToRead = 0;
+    std::int32_t errorReportingType = 0;
+    // Data properties, filled when an event is delivered.
+    std::array<OleString, 4> trackData;
+    OleString track1Discretionary, track2Discretionary;
+    codec::ParsedCard parsed;
+};
+
+// Automation numbers: an I4 or a BOOL, read as an I4.
+inline bool IsNumber(const Variant& v)
+{
+    return v.is(com::VarType::I4) || v.is(com::VarType::Bool);
+}
+
+inline std::int32_t ToI4(const Variant& v)
+{
+    return v.is(com::VarType::Bool) ? (v.boolean() ? 1 : 0) : v.i4();
+}
+
+struct MsrControl::Impl {
+    // What the service reports, handed to the device thread and from there
+    // to the user-interface thread.
+    class Listener final : public MsrServiceListener {
+    public:
+        Listener(Impl* owner, std::uint64_t generation, DeviceThread* thread)
+            : owner_(owner), alive_(owner->alive), generation_(generation), thread_(thread)
+        {
+        }
+        void OnCardRead(const RawCard& card) override;
+        void OnReadFailure(const std::string& why) override;
+        void OnPowerState(std::int32_t powerState) override;
+        void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) override;
+
+    private:
+        // Runs f on the user-interface thread if the control still exists and
+        // is still the same open session.
+        template <typename F>
+        void Post(F f)
+        {
+            com::PostToUiThread([owner = owner_, alive = alive_, gen = generation_, f = std::move(f)] {
+                if (!alive.expired() && owner->generation == gen && owner->open) {
+                    f(*owner);
+                }
+            });
+        }
+        Impl* owner_;
+        std::weak_ptr<int> alive_;
+        std::uint64_t generation_;
+        DeviceThread* thread_;
+    };
+
+    Impl() = default;
+    ~Impl() { CloseDevice(); }
+
+    // Session.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::uint64_t generation = 0;
+    bool open = false;
+    std::string logicalName;
+    std::unique_ptr<MsrService> service;
+    std::unique_ptr<DeviceThread> thread;
+    std::unique_ptr<Listener> listener;
+    std::unique_ptr<ClaimLock> claimLock;
+    com::IEventSink* sink = nullptr;
+    DeviceLookup lookup;
+
+    Props p;
+    std::deque<InputItem> input;
+    std::int32_t dataCount = 0;
+    // From the first swipe dropped on a full queue until the application
+    // has taken the overflow report (or cleared the input): swipes dropped.
+    bool overflowing = false;
+    std::uint64_t droppedSwipes = 0;
+    std::deque<OtherEvent> others;
+    bool deliveryPosted = false;
+    bool delivering = false;
+
+    // The methods and enabling the device (msr_methods)
+    std::int32_t Open(const std::string& name);
+    std::int32_t CloseDevice();
+    std::int32_t Claim(std::int32_t timeout);
+    std::int32_t Release();
+    std::int32_t ClearInput();
+    std::int32_t CheckHealth(std::int32_t level);
+    std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text);
+    bool ReaderAbsent() const;
+    std::int32_t Enable();
+    void Disable();
+
+    // Property defaults (msr_properties)
+    void ResetForOpen();
+
+    // Power reporting (msr_power)
+    void UpdatePower(std::int32_t reported);
+    void OnPower(std::int32_t powerState);
+
+    // The input queue (msr_input_queue)
+    void OnReading(const Reading& reading);
+    void DropSwipe();
+    void EndOverflow();
+    void DiscardInput();
+    void ClearInputQueue();
+    bool ErrorQueued() const;
+    void Diagnose(const std::string& text) const;
+    void QueueOther(OtherEvent e);
+
+    // Event delivery (msr_event_delivery)
+    void ScheduleDelivery();
+    bool CanDeliverInput() const;
+    void DeliverNext();
+    void FireOther(OtherEvent& e);
+    void FireError(const InputItem& item, const std::weak_ptr<int>& aliveToken, std::uint64_t gen);
+    void Fire(std::int32_t dispid, std::span<Variant> args);
+
+    // The data properties (msr_data_properties)
+    void FillData(const InputItem& item, std::int32_t mask);
+    std::int32_t DataStatus() const;
+};
+
+// A dispatch property get or put (msr_properties): DISP_E_MEMBERNOTFOUND for a
+// DISPID that is no property (or a put of a read-only one), otherwise the
+// dispatch outcome, with the OPOS result of a put in ResultCode.
+com::HResult GetProperty(const MsrControl::Impl& c, std::int32_t dispid, std::span<const Variant> args,
+                         Variant* result);
+com::HResult PutProperty(MsrControl::Impl& c, std::int32_t dispid, std::span<const Variant> args,
+                         Variant* result);
+
+}  // namespace opos

@@ -1,0 +1,120 @@
+// The input queue: what the reader read while the device was enabled waits
+// here as data (DataEvent) or input errors (ErrorEvent) until the
+// application takes it; DataCount, ClearInput and the bound of the queue.
+#include "control/msr_control_impl.h"
+
+#include "strivo/msr/opos_constants.h"
+
+#include <cstdio>
+
+namespace opos {
+
+void MsrControl::Impl::OnReading(const Reading& reading)
+{
+    if (!p.deviceEnabled) {
+        return;  // input is taken only while enabled
+    }
+    if (overflowing || input.size() >= kMaxQueuedInput) {
+        DropSwipe();
+        return;
+    }
+    InputItem item;
+    item.reading = reading;
+    item.tracksRead = p.tracksToRead;
+    item.isError = reading.failed;
+    for (std::size_t t = 0; t < 4 && !reading.failed; ++t) {
+        if (p.tracksToRead & (1 << t)) {
+            item.trackErrors[t] = static_cast<std::int32_t>(reading.decoded[t].error);
+            item.isError = item.isError || item.trackErrors[t] != 0;
+        }
+    }
+    if (item.isError) {
+        // An input error goes ahead of the data already queued, with
+        // locus EL_INPUT_DATA when there is such data.
+        item.locus = dataCount > 0 ? OPOS_EL_INPUT_DATA : OPOS_EL_INPUT;
+        auto pos = input.begin();
+        while (pos != input.end() && pos->isError) {
+            ++pos;
+        }
+        input.insert(pos, std::move(item));
+        p.state = OPOS_S_ERROR;
+    } else {
+        input.push_back(std::move(item));
+        ++dataCount;
+        if (p.autoDisable) {
+            Disable();
+        }
+    }
+    ScheduleDelivery();
+}
+
+// A swipe that finds the queue full is dropped and counted. The first
+// one queues the overflow report at the end of the queue, behind what
+// the application has not taken yet, and says so on stderr; until the
+// application has taken that report every further swipe is dropped and
+// counted in it, so that the loss is one run of swipes, reported once,
+// and the queue never grows past its bound and the report.
+void MsrControl::Impl::DropSwipe()
+{
+    if (!overflowing) {
+        overflowing = true;
+        InputItem report;
+        report.isError = true;
+        report.overflow = true;
+        report.reading.failed = true;
+        report.locus = OPOS_EL_INPUT;
+        input.push_back(std::move(report));
+        p.state = OPOS_S_ERROR;
+        Diagnose(std::to_string(input.size() - 1) +
+                 " input events wait undelivered (the application is not taking them); swipes are "
+                 "dropped from now on and counted in an ErrorEvent at the end of the queue");
+        ScheduleDelivery();
+    }
+    ++droppedSwipes;
+}
+
+// Ends the overflow: its report has been delivered or cleared.
+void MsrControl::Impl::EndOverflow()
+{
+    if (overflowing) {
+        Diagnose(std::to_string(droppedSwipes) + " swipes were dropped while the input queue was full");
+    }
+    overflowing = false;
+    droppedSwipes = 0;
+}
+
+void MsrControl::Impl::DiscardInput()
+{
+    input.clear();
+    dataCount = 0;
+    EndOverflow();
+}
+
+void MsrControl::Impl::ClearInputQueue()
+{
+    DiscardInput();
+    p.state = OPOS_S_IDLE;
+}
+
+bool MsrControl::Impl::ErrorQueued() const
+{
+    for (const InputItem& i : input) {
+        if (i.isError) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MsrControl::Impl::Diagnose(const std::string& text) const
+{
+    std::fprintf(stderr, "%s (%s): %s\n", MsrControl::kDescription, logicalName.c_str(), text.c_str());
+}
+
+void MsrControl::Impl::QueueOther(OtherEvent e)
+{
+    others.push_back(std::move(e));
+    ScheduleDelivery();
+}
+
+}  // namespace opos

@@ -1,0 +1,112 @@
+// The simulated reader's own window next to the console: it opens with the
+// device, its Swipe button delivers a card to the console while the console
+// runs modally, and it closes with the device.
+#include "integration_session.h"
+
+#include "simwindow/sim_reader_window.h"
+#include "dialogkit/application.h"
+
+#include "support/keyboard.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLineEdit>
+#include <QTest>
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+
+namespace integration {
+namespace {
+
+simwindow::SimReaderWindow* FindSimWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* sim = dynamic_cast<simwindow::SimReaderWindow*>(w); sim != nullptr && sim->isVisible()) {
+            return sim;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses)
+{
+    simwindow::InstallSimReaderWindow();
+    Run([&](CMsrTestDlg& d) {
+        ASSERT_EQ(FindSimWindow(), nullptr) << "no window before the device is open";
+        Press(1000);
+        ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000)) << "the reader's window never opened";
+        QPointer<simwindow::SimReaderWindow> window = FindSimWindow();
+        for (const char* name : {"cards", "swipe", "badSwipe", "unplug", "plug"}) {
+            EXPECT_NE(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+        }
+        auto* cards = window->findChild<QListWidget*>(QStringLiteral("cards"));
+        ASSERT_NE(cards, nullptr);
+        EXPECT_EQ(cards->count(), static_cast<int>(opos::BuiltInTestCards().size()));
+
+        Press(1001);
+        TickControlPage(kCheckDeviceEnabled);
+        ASSERT_TRUE(ReportHas("SetDeviceEnabled", "Succeeded!")) << Report();
+
+        // The window is usable while the console runs modally.
+        cards->setCurrentRow(3);
+        const opos::TestCard edited = window->EditedCard();
+        EXPECT_EQ(edited.tracks, Card(3).tracks);
+        auto* swipe = window->findChild<QAbstractButton*>(QStringLiteral("swipe"));
+        ASSERT_NE(swipe, nullptr);
+        ASSERT_TRUE(swipe->isEnabled());
+        swipe->click();
+        ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); }, 3000))
+            << Report() << "\nwindow status: " << window->StatusText().toStdString();
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack1Data), edited.tracks[0]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack2Data), edited.tracks[1]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(kSurname), "CHAN");
+
+        Press(1006);
+        ASSERT_TRUE(ReportHas("Close", "Succeeded!")) << Report();
+        EXPECT_TRUE(WaitUntil([&] { return window.isNull() || !window->isVisible(); }, 2000))
+            << "the reader's window stayed open after Close";
+        EXPECT_EQ(FindSimWindow(), nullptr);
+    });
+}
+
+// The reader's window from the keyboard: Tab reaches every control in the
+// order they stand, each named for assistive technology (a drop-down list
+// by its name, valued by its item, with its label as relation), and a
+// chosen card's fields show the start of each track.
+TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
+{
+    simwindow::InstallSimReaderWindow();
+    Run([&](CMsrTestDlg&) {
+        Press(1000);
+        ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000));
+        simwindow::SimReaderWindow* window = FindSimWindow();
+        auto* cards = window->findChild<QListWidget*>(QStringLiteral("cards"));
+        cards->setFocus();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const std::vector<std::string> stops = {"Test cards", "Name", "Track 1", "Track 2", "Track 3", "Swipe",
+                                                "Fault", "Faulty track", "Bad Swipe", "Unplug", "DirectIO Event"};
+        EXPECT_EQ(testsupport::TabCycle(window), stops);
+
+        // Down in the list chooses the next card; its long tracks show their start.
+        testsupport::Press(window, Qt::Key_Down);
+        for (const char* name : {"track1", "track2", "track3"}) {
+            auto* field = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->cursorPosition(), 0) << name;
+        }
+        auto* kind = window->findChild<QWidget*>(QStringLiteral("badKind"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(kind);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "Start sentinel");
+        const auto labels = face->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
+        Press(1006);
+    });
+}
+
+}  // namespace
+}  // namespace integration
