@@ -3,10 +3,10 @@
 // same entry written by re-setting the whole text), and one full refresh of
 // the five pages against the stand-in control. Runs the main window
 // modally on Qt's offscreen platform and measures from inside its loop.
+#include "console/res/main_dialog_res.h"
 #include "console/window/msr_test_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/operator.h"
-#include "console/res/main_dialog_res.h"
 #include "strivo/msr/msr_dispids.h"
 #include "support/stand_in_msr.h"
 

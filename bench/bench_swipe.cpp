@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +92,8 @@ public:
     {
         com::Variant on = com::Variant::FromBool(true);
         control_.Invoke(msrdisp::DataEventEnabled, com::InvokeKind::PropertyPut, std::span(&on, 1), nullptr);
-        for (std::int32_t d : {msrdisp::Track1Data, msrdisp::Track2Data, msrdisp::Track3Data,
-                               msrdisp::AccountNumber, msrdisp::Surname}) {
+        for (std::int32_t d : {msrdisp::Track1Data, msrdisp::Track2Data, msrdisp::Track3Data, msrdisp::AccountNumber,
+                               msrdisp::Surname}) {
             com::Variant v;
             control_.Invoke(d, com::InvokeKind::PropertyGet, {}, &v);
             benchmark::DoNotOptimize(v);
@@ -134,10 +134,7 @@ struct Rig {
         Put(msrdisp::DeviceEnabled, true);
         Put(msrdisp::DataEventEnabled, true);
     }
-    ~Rig()
-    {
-        control.Invoke(msrdisp::Close, com::InvokeKind::Method, {}, nullptr);
-    }
+    ~Rig() { control.Invoke(msrdisp::Close, com::InvokeKind::Method, {}, nullptr); }
     void Call(std::int32_t dispid, com::Variant arg)
     {
         control.Invoke(dispid, com::InvokeKind::Method, std::span(&arg, 1), nullptr);
@@ -156,7 +153,6 @@ struct Rig {
     std::shared_ptr<opos::SimulatedReader> reader;
 };
 
-
 // good: a clean swipe (DataEvent); otherwise a parity error on track 2
 // (ErrorEvent with the default response).
 void SwipeLatency(benchmark::State& state, bool good)
@@ -167,8 +163,7 @@ void SwipeLatency(benchmark::State& state, bool good)
     for (auto _ : state) {
         const int before = rig.sink.handled;
         const auto start = std::chrono::steady_clock::now();
-        const auto swipe = good ? rig.reader->Swipe(card)
-                                : rig.reader->BadSwipe(card, opos::BadSwipeKind::Parity, 2);
+        const auto swipe = good ? rig.reader->Swipe(card) : rig.reader->BadSwipe(card, opos::BadSwipeKind::Parity, 2);
         if (!swipe.read || !rig.loop.RunUntil([&] { return rig.sink.handled > before; })) {
             state.SkipWithError("the swipe did not reach the handler");
             break;
@@ -180,14 +175,8 @@ void SwipeLatency(benchmark::State& state, bool good)
     ReportPercentiles(state, micros);
 }
 
-void BM_SwipeToDataEvent(benchmark::State& state)
-{
-    SwipeLatency(state, true);
-}
-void BM_BadSwipeToErrorEvent(benchmark::State& state)
-{
-    SwipeLatency(state, false);
-}
+void BM_SwipeToDataEvent(benchmark::State& state) { SwipeLatency(state, true); }
+void BM_BadSwipeToErrorEvent(benchmark::State& state) { SwipeLatency(state, false); }
 
 BENCHMARK(BM_SwipeToDataEvent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 BENCHMARK(BM_BadSwipeToErrorEvent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
@@ -197,10 +186,7 @@ BENCHMARK(BM_BadSwipeToErrorEvent)->UseManualTime()->Unit(benchmark::kMicrosecon
 constexpr int kBurst = 10000;
 
 // A card whose track 2 carries its number.
-opos::TestCard Numbered(int i)
-{
-    return {"numbered", {"", std::to_string(1000000 + i) + "=2512", "", ""}};
-}
+opos::TestCard Numbered(int i) { return {"numbered", {"", std::to_string(1000000 + i) + "=2512", "", ""}}; }
 
 // Takes every event: checks that the cards come in order and adds up the
 // swipes the overflow reports say were dropped.
@@ -282,7 +268,7 @@ void BM_BurstTakenAsItComes(benchmark::State& state)
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         if (!complete || !sink.inOrder || (run > 0 && sink.dropped > 0)) {
-            state.SkipWithError(!complete        ? "swipes were lost without a report"
+            state.SkipWithError(!complete       ? "swipes were lost without a report"
                                 : !sink.inOrder ? "DataEvents out of order"
                                                 : "swipes dropped although the application kept up");
             break;

@@ -21,13 +21,15 @@
 
 namespace {
 
-int Fail(const std::string& why) {
+int Fail(const std::string& why)
+{
     std::fprintf(stderr, "make_icons: %s\n", why.c_str());
     return 1;
 }
 
 // Creates the folder of path; false with a message when it cannot.
-bool MakeFolder(const std::filesystem::path& dir) {
+bool MakeFolder(const std::filesystem::path& dir)
+{
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -39,7 +41,8 @@ bool MakeFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 4) return Fail("usage: make_icons OUTDIR NAME SIZE...");
     const std::filesystem::path theme = std::filesystem::path(argv[1]) / "hicolor";
     const std::string name = argv[2];

@@ -9,12 +9,12 @@
 //
 // Exit code 1, with the reason on stderr, when any step fails; nothing is
 // written then.
+#include "console/res/app_icon.h"
+#include "console/res/main_dialog_res.h"
 #include "console/window/msr_test_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/icons.h"
 #include "dialogkit/operator.h"
-#include "console/res/app_icon.h"
-#include "console/res/main_dialog_res.h"
 #include "strivo/msr/control_class.h"
 #include "strivo/msr/device_entries.h"
 #include "strivo/msr/simulated_reader.h"
@@ -42,7 +42,8 @@ constexpr std::size_t kCard = 0;
 constexpr int kStepTimeoutMs = 5000;
 
 // Runs the window's events until done holds or the time is up.
-bool WaitFor(const std::function<bool()>& done) {
+bool WaitFor(const std::function<bool()>& done)
+{
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -52,13 +53,15 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
-bool ReportHas(const CMsrTestDlg& dlg, const std::string& entry) {
+bool ReportHas(const CMsrTestDlg& dlg, const std::string& entry)
+{
     return dlg.GetDlgItemText(res::IDC_REPORT).find(entry) != std::string::npos;
 }
 
 // The operator's steps on the running console; returns what went wrong, or
 // an empty string once the picture is written.
-std::string TakeScreenshot(CMsrTestDlg& dlg, opos::SimulatedReader& reader, const std::string& out) {
+std::string TakeScreenshot(CMsrTestDlg& dlg, opos::SimulatedReader& reader, const std::string& out)
+{
     ui::act::Click(dlg, res::IDC_OPEN);
     if (!WaitFor([&] { return ReportHas(dlg, "Open:\tSucceeded!"); })) return "Open did not succeed";
     ui::act::Click(dlg, res::IDC_CLAIM);
@@ -78,7 +81,8 @@ std::string TakeScreenshot(CMsrTestDlg& dlg, opos::SimulatedReader& reader, cons
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fputs("usage: make_screenshot OUT.png\n", stderr);
         return 1;

@@ -15,8 +15,7 @@ namespace {
 
 // One dispatch call; false when there is no control or the call failed
 // below the level of OPOS results.
-bool Call(com::IDispatch* control, std::int32_t dispid, InvokeKind kind,
-          std::span<const Variant> args, Variant* result)
+bool Call(com::IDispatch* control, std::int32_t dispid, InvokeKind kind, std::span<const Variant> args, Variant* result)
 {
     if (control == nullptr) {
         return false;
@@ -47,8 +46,7 @@ std::int32_t CMSRCO::GetI4(std::int32_t dispid, std::int32_t onFailure) const
 std::string CMSRCO::GetString(std::int32_t dispid) const
 {
     Variant result;
-    if (!Call(m_pControl, dispid, InvokeKind::PropertyGet, {}, &result) ||
-        !result.is(VarType::Bstr)) {
+    if (!Call(m_pControl, dispid, InvokeKind::PropertyGet, {}, &result) || !result.is(VarType::Bstr)) {
         return {};
     }
     return com::NarrowFromOle(result.bstr());

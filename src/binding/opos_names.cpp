@@ -6,10 +6,9 @@
 #include <cstddef>
 
 const char* const ResultCodeNames[15] = {
-    "OPOS_SUCCESS",      "OPOS_E_CLOSED",   "OPOS_E_CLAIMED", "OPOS_E_NOTCLAIMED",
-    "OPOS_E_NOSERVICE",  "OPOS_E_DISABLED", "OPOS_E_ILLEGAL", "OPOS_E_NOHARDWARE",
-    "OPOS_E_OFFLINE",    "OPOS_E_NOEXIST",  "OPOS_E_EXISTS",  "OPOS_E_FAILURE",
-    "OPOS_E_TIMEOUT",    "OPOS_E_BUSY",     "OPOS_E_EXTENDED",
+    "OPOS_SUCCESS",    "OPOS_E_CLOSED",  "OPOS_E_CLAIMED",    "OPOS_E_NOTCLAIMED", "OPOS_E_NOSERVICE",
+    "OPOS_E_DISABLED", "OPOS_E_ILLEGAL", "OPOS_E_NOHARDWARE", "OPOS_E_OFFLINE",    "OPOS_E_NOEXIST",
+    "OPOS_E_EXISTS",   "OPOS_E_FAILURE", "OPOS_E_TIMEOUT",    "OPOS_E_BUSY",       "OPOS_E_EXTENDED",
 };
 
 const char* const DeviceStateNames[4] = {"CLOSED", "IDLE", "BUSY", "ERROR"};
@@ -62,21 +61,31 @@ const char* HealthLevelName(std::int32_t level) { return Lookup(HealthLevelNames
 const char* ErrorResponseName(std::int32_t response)
 {
     switch (response) {
-    case OPOS_ER_RETRY: return "OPOS_ER_RETRY";
-    case OPOS_ER_CLEAR: return "OPOS_ER_CLEAR";
-    case OPOS_ER_CONTINUEINPUT: return "OPOS_ER_CONTINUEINPUT";
-    default: return nullptr;
+    case OPOS_ER_RETRY:
+        return "OPOS_ER_RETRY";
+    case OPOS_ER_CLEAR:
+        return "OPOS_ER_CLEAR";
+    case OPOS_ER_CONTINUEINPUT:
+        return "OPOS_ER_CONTINUEINPUT";
+    default:
+        return nullptr;
     }
 }
 
 const char* TrackErrorName(int trackByte)
 {
     switch (trackByte) {
-    case OPOS_SUCCESS: return "OPOS_SUCCESS";
-    case OPOS_EMSR_START: return "OPOS_EMSR_START";
-    case OPOS_EMSR_END: return "OPOS_EMSR_END";
-    case OPOS_EMSR_PARITY: return "OPOS_EMSR_PARITY";
-    case OPOS_EMSR_LRC: return "OPOS_EMSR_LRC";
-    default: return "OPOS_E_FAILURE";
+    case OPOS_SUCCESS:
+        return "OPOS_SUCCESS";
+    case OPOS_EMSR_START:
+        return "OPOS_EMSR_START";
+    case OPOS_EMSR_END:
+        return "OPOS_EMSR_END";
+    case OPOS_EMSR_PARITY:
+        return "OPOS_EMSR_PARITY";
+    case OPOS_EMSR_LRC:
+        return "OPOS_EMSR_LRC";
+    default:
+        return "OPOS_E_FAILURE";
     }
 }

@@ -5,10 +5,10 @@
 // command and runs the application object with the command line as given.
 #include "console/app/msr_test_app.h"
 #include "console/app/toolkit.h"
-#include "simwindow/sim_reader_window.h"
+#include "console/res/app_icon.h"
 #include "dialogkit/application.h"
 #include "dialogkit/icons.h"
-#include "console/res/app_icon.h"
+#include "simwindow/sim_reader_window.h"
 #include "strivo/msr/control_class.h"
 
 #include <QGuiApplication>
@@ -21,7 +21,8 @@
 // The application object: one for the whole process.
 CMsrTestApp theApp;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args;
     for (int i = 0; i < argc && argv[i] != nullptr; ++i) args.emplace_back(argv[i]);
 

@@ -19,7 +19,8 @@ class ButtonAccessible : public QAccessibleWidget {
 public:
     ButtonAccessible(QAbstractButton* button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
 
-    QString text(QAccessible::Text t) const override {
+    QString text(QAccessible::Text t) const override
+    {
         QString s = QAccessibleWidget::text(t);  // the accessible name, or the label's text
         if (t == QAccessible::Name && s.isEmpty()) {
             s = QString::fromStdString(StripMnemonic(Button()->text().toStdString()));
@@ -27,7 +28,8 @@ public:
         return s;
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
         s.checked = Button()->isChecked();
@@ -35,7 +37,8 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override {
+    QStringList actionNames() const override
+    {
         QStringList names;
         if (widget()->isEnabled()) {
             names << toggleAction() << pressAction();
@@ -43,7 +46,8 @@ public:
         return names + QAccessibleWidget::actionNames();
     }
 
-    void doAction(const QString& name) override {
+    void doAction(const QString& name) override
+    {
         if (name == toggleAction() || name == pressAction()) {
             // Later, from the event loop, as a real click comes: the caller
             // (an assistive technology waiting on the bus) is answered first,
@@ -66,14 +70,16 @@ class ListAccessible : public QAccessibleWidget {
 public:
     explicit ListAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
-    QString text(QAccessible::Text t) const override {
+    QString text(QAccessible::Text t) const override
+    {
         if (t == QAccessible::Value) {
             return Combo()->currentText();
         }
         return QAccessibleWidget::text(t);
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State s = QAccessibleWidget::state();
         s.expandable = true;
         s.expanded = Combo()->view()->isVisible();
@@ -82,14 +88,17 @@ public:
     }
 
     int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override {
+    QAccessibleInterface* child(int index) const override
+    {
         return index == 0 ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
         return child != nullptr && child->object() == Combo()->view() ? 0 : -1;
     }
 
-    QStringList actionNames() const override {
+    QStringList actionNames() const override
+    {
         QStringList names;
         if (widget()->isEnabled()) {
             names << showMenuAction() << pressAction();
@@ -97,7 +106,8 @@ public:
         return names + QAccessibleWidget::actionNames();
     }
 
-    void doAction(const QString& name) override {
+    void doAction(const QString& name) override
+    {
         if (name == showMenuAction() || name == pressAction()) {
             // Opens or closes the list; only a choice in it changes the value.
             if (!widget()->isEnabled()) {
@@ -117,7 +127,8 @@ private:
     QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* LayerInterface(const QString& className, QObject* object) {
+QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
+{
     // Called once per class of the object's ancestry, most derived first
     // (the layer's classes have no meta-object of their own). While the
     // widget is still being constructed it is not yet one of the layer's,
@@ -142,20 +153,23 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object) 
     return nullptr;
 }
 
-bool IsLayerInterface(QAccessibleInterface* face) {
+bool IsLayerInterface(QAccessibleInterface* face)
+{
     return dynamic_cast<ButtonAccessible*>(face) != nullptr || dynamic_cast<ListAccessible*>(face) != nullptr;
 }
 
 }  // namespace
 
-void UseLayerInterface(QWidget* control) {
+void UseLayerInterface(QWidget* control)
+{
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
     if (face != nullptr && !IsLayerInterface(face)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
     }
 }
 
-void InstallAccessibleInterfaces() {
+void InstallAccessibleInterfaces()
+{
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(&LayerInterface);

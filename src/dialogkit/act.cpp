@@ -17,7 +17,8 @@
 
 namespace ui::act {
 
-void Click(Dialog& dlg, int id) {
+void Click(Dialog& dlg, int id)
+{
     auto* button = qobject_cast<QAbstractButton*>(dlg.Item(id));
     // A person cannot click a control that is disabled or hidden.
     if (button == nullptr || !button->isEnabled() || button->isHidden()) {
@@ -26,7 +27,8 @@ void Click(Dialog& dlg, int id) {
     button->click();
 }
 
-void SelectComboItem(Dialog& dlg, int id, int index) {
+void SelectComboItem(Dialog& dlg, int id, int index)
+{
     QWidget* w = dlg.Item(id);
     if (w == nullptr || !w->isEnabled() || w->isHidden()) {
         return;
@@ -44,7 +46,8 @@ void SelectComboItem(Dialog& dlg, int id, int index) {
     }
 }
 
-void SelectTab(Dialog& dlg, int id, int index) {
+void SelectTab(Dialog& dlg, int id, int index)
+{
     auto* tc = dynamic_cast<TabControl*>(dlg.Item(id));
     if (tc == nullptr || !tc->isEnabled() || index < 0 || index >= tc->Bar()->count()) {
         return;
@@ -58,11 +61,10 @@ void PressEscape(Dialog& dlg) { detail::SendKey(detail::KeyTarget(dlg.Widget()),
 
 void CloseBox(Dialog& dlg) { detail::SendClose(dlg.Widget()); }
 
-void OpenSystemMenu(Dialog& dlg) {
-    detail::SendKey(detail::KeyTarget(dlg.Widget()), Qt::Key_Space, Qt::AltModifier);
-}
+void OpenSystemMenu(Dialog& dlg) { detail::SendKey(detail::KeyTarget(dlg.Widget()), Qt::Key_Space, Qt::AltModifier); }
 
-void RightClickBackground(Dialog& dlg) {
+void RightClickBackground(Dialog& dlg)
+{
     QWidget* w = dlg.Widget();
     if (w == nullptr) {
         return;

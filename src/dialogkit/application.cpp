@@ -20,14 +20,16 @@ struct AppState {
     std::function<void()> helpHandler;
 };
 
-AppState& State() {
+AppState& State()
+{
     static AppState state;
     return state;
 }
 
 }  // namespace
 
-void InitApplication(int& argc, char** argv) {
+void InitApplication(int& argc, char** argv)
+{
     if (QApplication::instance() == nullptr) {
         // Never deleted: it must outlive every widget and static of the
         // process, and deleting it from an exit handler is too late for Qt.
@@ -58,7 +60,8 @@ void SetAppName(std::string name) { State().name = std::move(name); }
 
 void SetHelpHandler(std::function<void()> handler) { State().helpHandler = std::move(handler); }
 
-void RunHelpCommand() {
+void RunHelpCommand()
+{
     // A copy: the handler may replace itself.
     auto handler = State().helpHandler;
     if (handler) {
@@ -66,7 +69,8 @@ void RunHelpCommand() {
     }
 }
 
-void PumpEvents(int milliseconds) {
+void PumpEvents(int milliseconds)
+{
     if (QCoreApplication::instance() == nullptr) {
         return;
     }

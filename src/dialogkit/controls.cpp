@@ -12,21 +12,25 @@
 namespace ui {
 
 CheckControl::CheckControl(const QString& text, bool automatic, QWidget* parent)
-    : QCheckBox(text, parent), automatic_(automatic) {}
+    : QCheckBox(text, parent), automatic_(automatic)
+{}
 
-void CheckControl::nextCheckState() {
+void CheckControl::nextCheckState()
+{
     if (automatic_) {
         QCheckBox::nextCheckState();
     }
 }
 
 RadioControl::RadioControl(const QString& text, bool automatic, QWidget* parent)
-    : QRadioButton(text, parent), automatic_(automatic) {
+    : QRadioButton(text, parent), automatic_(automatic)
+{
     // Exclusivity is this class's business (group runs), not Qt's sibling rule.
     setAutoExclusive(false);
 }
 
-void RadioControl::nextCheckState() {
+void RadioControl::nextCheckState()
+{
     if (!automatic_) {
         return;
     }
@@ -40,11 +44,10 @@ void RadioControl::nextCheckState() {
     }
 }
 
-ListControl::ListControl(QWidget* parent) : QComboBox(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-}
+ListControl::ListControl(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
-void ListControl::wheelEvent(QWheelEvent* event) {
+void ListControl::wheelEvent(QWheelEvent* event)
+{
     if (!hasFocus()) {
         event->ignore();
         return;
@@ -52,12 +55,14 @@ void ListControl::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent) : QGroupBox(title, parent)
+{
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent) {
+TabControl::TabControl(QWidget* parent) : QWidget(parent)
+{
     pane_ = new QFrame(this);
     pane_->setFrameShape(QFrame::StyledPanel);
     pane_->setFrameShadow(QFrame::Raised);
@@ -68,7 +73,8 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent) {
     LayOut();
 }
 
-QRect TabControl::TabRect(int index) const {
+QRect TabControl::TabRect(int index) const
+{
     const QRect r = bar_->tabRect(index);
     if (!r.isValid()) {
         return QRect();
@@ -76,24 +82,28 @@ QRect TabControl::TabRect(int index) const {
     return r.translated(bar_->pos());
 }
 
-void TabControl::resizeEvent(QResizeEvent* event) {
+void TabControl::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     LayOut();
 }
 
-void TabControl::LayOut() {
+void TabControl::LayOut()
+{
     const int barHeight = bar_->sizeHint().height();
     bar_->setGeometry(0, 0, width(), barHeight);
     pane_->setGeometry(0, barHeight - 1, width(), std::max(0, height() - barHeight + 1));
 }
 
-HostedBox::HostedBox(QWidget* parent) : QFrame(parent) {
+HostedBox::HostedBox(QWidget* parent) : QFrame(parent)
+{
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Sunken);
     setFocusPolicy(Qt::NoFocus);
 }
 
-std::string StripMnemonic(const std::string& text) {
+std::string StripMnemonic(const std::string& text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

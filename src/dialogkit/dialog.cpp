@@ -20,13 +20,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,14 +36,16 @@ namespace ui {
 
 // ---- Impl ------------------------------------------------------------------
 
-const BaseUnits& Dialog::Impl::Units() {
+const BaseUnits& Dialog::Impl::Units()
+{
     if (!units) {
         units = BaseUnitsOf(DialogFont(owner->Template()));
     }
     return *units;
 }
 
-ControlState* Dialog::Impl::Find(int id) {
+ControlState* Dialog::Impl::Find(int id)
+{
     if (id == IDC_STATIC) {
         return nullptr;
     }
@@ -55,11 +57,10 @@ ControlState* Dialog::Impl::Find(int id) {
     return nullptr;
 }
 
-const ControlState* Dialog::Impl::Find(int id) const {
-    return const_cast<Impl*>(this)->Find(id);
-}
+const ControlState* Dialog::Impl::Find(int id) const { return const_cast<Impl*>(this)->Find(id); }
 
-void Dialog::Impl::WindowGone() {
+void Dialog::Impl::WindowGone()
+{
     window = nullptr;
     controls.clear();
     // The timers die with the window, which may be deleted only later (a
@@ -80,7 +81,8 @@ void Dialog::Impl::WindowGone() {
     }
 }
 
-void Dialog::Impl::FireSelChange(int id) {
+void Dialog::Impl::FireSelChange(int id)
+{
     const auto it = selChanges.find(id);
     if (it == selChanges.end()) {
         return;
@@ -91,7 +93,8 @@ void Dialog::Impl::FireSelChange(int id) {
     }
 }
 
-void Dialog::Impl::UpdateRadioTabStops(int group) {
+void Dialog::Impl::UpdateRadioTabStops(int group)
+{
     ControlState* entry = nullptr;
     ControlState* first = nullptr;
     for (ControlState& c : controls) {
@@ -120,7 +123,8 @@ void Dialog::Impl::UpdateRadioTabStops(int group) {
     }
 }
 
-bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward) {
+bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward)
+{
     std::size_t at = controls.size();
     for (std::size_t i = 0; i < controls.size(); ++i) {
         if (controls[i].widget == from) {
@@ -160,7 +164,8 @@ bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward) {
     return true;  // alone in its group: the focus stays
 }
 
-void Dialog::Impl::PressEnter() {
+void Dialog::Impl::PressEnter()
+{
     if (window == nullptr) {
         return;
     }
@@ -192,7 +197,8 @@ public:
     ModalKind Kind() const override { return ModalKind::Menu; }
     std::string Caption() const override { return caption_; }
     QWidget* Widget() const override { return menu_; }
-    std::vector<std::string> MenuItems() const override {
+    std::vector<std::string> MenuItems() const override
+    {
         std::vector<std::string> items;
         if (menu_.isNull()) {
             return items;
@@ -202,13 +208,14 @@ public:
         }
         return items;
     }
-    void ChooseMenuItem(const std::string& text) override {
+    void ChooseMenuItem(const std::string& text) override
+    {
         if (menu_.isNull()) {
             return;
         }
         for (QAction* a : menu_->actions()) {
-            if (!a->isSeparator() && (a->text().toStdString() == text ||
-                                      StripMnemonic(a->text().toStdString()) == StripMnemonic(text))) {
+            if (!a->isSeparator() &&
+                (a->text().toStdString() == text || StripMnemonic(a->text().toStdString()) == StripMnemonic(text))) {
                 // As the operator does it: highlight the item, press Enter.
                 menu_->setActiveAction(a);
                 detail::SendKey(menu_, Qt::Key_Return);
@@ -219,7 +226,8 @@ public:
     void PressEnter() override { detail::SendKey(menu_, Qt::Key_Return); }
     void PressEscape() override { detail::SendKey(menu_, Qt::Key_Escape); }
     void CloseBox() override { ForceClose(); }
-    void ForceClose() override {
+    void ForceClose() override
+    {
         if (!menu_.isNull()) {
             menu_->close();
         }
@@ -232,7 +240,8 @@ private:
 
 }  // namespace
 
-void Dialog::Impl::ShowSystemMenu(const QPoint& globalPos) {
+void Dialog::Impl::ShowSystemMenu(const QPoint& globalPos)
+{
     if (window == nullptr || child || systemMenuOpen) {
         return;
     }
@@ -291,7 +300,8 @@ public:
     void PressEnter() override { act::PressEnter(*dlg_); }
     void PressEscape() override { act::PressEscape(*dlg_); }
     void CloseBox() override { act::CloseBox(*dlg_); }
-    void SelectTab(int index) override {
+    void SelectTab(int index) override
+    {
         for (const ControlTemplate& c : dlg_->Template().controls) {
             if (c.kind == ControlKind::TabControl) {
                 act::SelectTab(*dlg_, c.id, index);
@@ -309,7 +319,8 @@ private:
 
 // ---- construction, modal runs, child windows ---------------------------------
 
-const ControlTemplate* DialogTemplate::Find(int controlId) const {
+const ControlTemplate* DialogTemplate::Find(int controlId) const
+{
     for (const ControlTemplate& c : controls) {
         if (c.id == controlId) {
             return &c;
@@ -319,14 +330,17 @@ const ControlTemplate* DialogTemplate::Find(int controlId) const {
 }
 
 Dialog::Dialog(const DialogTemplate& tpl, Dialog* parent)
-    : tpl_(tpl), parent_(parent), impl_(std::make_unique<Impl>(this)) {}
+    : tpl_(tpl), parent_(parent), impl_(std::make_unique<Impl>(this))
+{}
 
-Dialog::~Dialog() {
+Dialog::~Dialog()
+{
     DestroyWindow();
     impl_->hosted.clear();
 }
 
-int Dialog::DoModal() {
+int Dialog::DoModal()
+{
     QWidget* owner = (parent_ != nullptr) ? parent_->Widget() : nullptr;
     if (owner == nullptr) {
         owner = QApplication::activeModalWidget();
@@ -367,7 +381,8 @@ int Dialog::DoModal() {
     return result;
 }
 
-bool Dialog::Create(Dialog* parent) {
+bool Dialog::Create(Dialog* parent)
+{
     if (parent == nullptr || parent->Widget() == nullptr) {
         return false;
     }
@@ -380,7 +395,8 @@ bool Dialog::Create(Dialog* parent) {
     return true;
 }
 
-void Dialog::DestroyWindow() {
+void Dialog::DestroyWindow()
+{
     Impl& d = *impl_;
     DialogWindow* w = d.window;
     if (w == nullptr) {
@@ -400,7 +416,8 @@ void Dialog::DestroyWindow() {
 
 bool Dialog::IsWindow() const { return impl_->window != nullptr; }
 
-void Dialog::EndDialog(int result) {
+void Dialog::EndDialog(int result)
+{
     Impl& d = *impl_;
     d.result = result;
     d.endRequested = true;
@@ -414,7 +431,8 @@ void Dialog::EndDialog(int result) {
     }
 }
 
-void Dialog::OnSysCommand(unsigned command) {
+void Dialog::OnSysCommand(unsigned command)
+{
     switch (command & 0xFFF0u) {
     case SC_CLOSE:
         SendCommand(IDCANCEL);
@@ -438,11 +456,10 @@ void Dialog::OnSysCommand(unsigned command) {
 
 void Dialog::MapCommand(int id, std::function<void()> handler) { impl_->commands[id] = std::move(handler); }
 
-void Dialog::MapSelChange(int id, std::function<void()> handler) {
-    impl_->selChanges[id] = std::move(handler);
-}
+void Dialog::MapSelChange(int id, std::function<void()> handler) { impl_->selChanges[id] = std::move(handler); }
 
-void Dialog::SendCommand(int id) {
+void Dialog::SendCommand(int id)
+{
     Impl& d = *impl_;
     const auto it = d.commands.find(id);
     if (it != d.commands.end() && it->second) {
@@ -466,7 +483,8 @@ void Dialog::SendCommand(int id) {
 
 bool Dialog::HasItem(int id) const { return impl_->Find(id) != nullptr; }
 
-void Dialog::SetDlgItemText(int id, std::string_view text) {
+void Dialog::SetDlgItemText(int id, std::string_view text)
+{
     ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return;
@@ -509,7 +527,8 @@ void Dialog::SetDlgItemText(int id, std::string_view text) {
     }
 }
 
-std::string Dialog::GetDlgItemText(int id) const {
+std::string Dialog::GetDlgItemText(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return {};
@@ -522,7 +541,8 @@ std::string Dialog::GetDlgItemText(int id) const {
     return c->text;
 }
 
-void Dialog::CheckDlgButton(int id, int checked) {
+void Dialog::CheckDlgButton(int id, int checked)
+{
     ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return;
@@ -532,7 +552,8 @@ void Dialog::CheckDlgButton(int id, int checked) {
     }
 }
 
-int Dialog::IsDlgButtonChecked(int id) const {
+int Dialog::IsDlgButtonChecked(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return 0;
@@ -543,7 +564,8 @@ int Dialog::IsDlgButtonChecked(int id) const {
     return 0;
 }
 
-void Dialog::EnableItem(int id, bool enabled) {
+void Dialog::EnableItem(int id, bool enabled)
+{
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setEnabled(enabled);
         if (c->tpl->kind == ControlKind::RadioButton) {
@@ -552,12 +574,14 @@ void Dialog::EnableItem(int id, bool enabled) {
     }
 }
 
-bool Dialog::IsItemEnabled(int id) const {
+bool Dialog::IsItemEnabled(int id) const
+{
     const ControlState* c = impl_->Find(id);
     return c != nullptr && c->widget->isEnabled();
 }
 
-void Dialog::ShowItem(int id, bool visible) {
+void Dialog::ShowItem(int id, bool visible)
+{
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setVisible(visible);
         if (c->tpl->kind == ControlKind::RadioButton) {
@@ -566,19 +590,22 @@ void Dialog::ShowItem(int id, bool visible) {
     }
 }
 
-bool Dialog::IsItemVisible(int id) const {
+bool Dialog::IsItemVisible(int id) const
+{
     const ControlState* c = impl_->Find(id);
     // The control's own visibility, whatever its window's is.
     return c != nullptr && !c->widget->isHidden();
 }
 
-void Dialog::SetFocusTo(int id) {
+void Dialog::SetFocusTo(int id)
+{
     if (ControlState* c = impl_->Find(id)) {
         c->widget->setFocus(Qt::OtherFocusReason);
     }
 }
 
-int Dialog::FocusedId() const {
+int Dialog::FocusedId() const
+{
     const Impl& d = *impl_;
     if (d.window == nullptr) {
         return IDC_STATIC;
@@ -595,7 +622,8 @@ int Dialog::FocusedId() const {
     return IDC_STATIC;
 }
 
-Rect Dialog::ItemRect(int id) const {
+Rect Dialog::ItemRect(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return {};
@@ -609,7 +637,8 @@ Rect Dialog::ItemRect(int id) const {
 namespace {
 
 // Sorted lists order their items without regard to case.
-bool SortsBefore(const std::string& a, const std::string& b) {
+bool SortsBefore(const std::string& a, const std::string& b)
+{
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
     });
@@ -617,7 +646,8 @@ bool SortsBefore(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int Dialog::AddString(int id, std::string_view text) {
+int Dialog::AddString(int id, std::string_view text)
+{
     ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return -1;
@@ -656,7 +686,8 @@ int Dialog::AddString(int id, std::string_view text) {
     return -1;
 }
 
-int Dialog::GetCount(int id) const {
+int Dialog::GetCount(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return 0;
@@ -670,7 +701,8 @@ int Dialog::GetCount(int id) const {
     return 0;
 }
 
-std::string Dialog::GetItemString(int id, int index) const {
+std::string Dialog::GetItemString(int id, int index) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr || index < 0) {
         return {};
@@ -684,7 +716,8 @@ std::string Dialog::GetItemString(int id, int index) const {
     return {};
 }
 
-int Dialog::GetCurSel(int id) const {
+int Dialog::GetCurSel(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return -1;
@@ -698,7 +731,8 @@ int Dialog::GetCurSel(int id) const {
     return -1;
 }
 
-void Dialog::SetCurSel(int id, int index) {
+void Dialog::SetCurSel(int id, int index)
+{
     ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return;
@@ -720,7 +754,8 @@ TabControl* TabOf(ControlState* c) { return c == nullptr ? nullptr : dynamic_cas
 
 }  // namespace
 
-int Dialog::InsertTabItem(int id, int index, std::string_view text) {
+int Dialog::InsertTabItem(int id, int index, std::string_view text)
+{
     TabControl* tc = TabOf(impl_->Find(id));
     if (tc == nullptr) {
         return -1;
@@ -731,12 +766,14 @@ int Dialog::InsertTabItem(int id, int index, std::string_view text) {
     return at;
 }
 
-int Dialog::GetTabCount(int id) const {
+int Dialog::GetTabCount(int id) const
+{
     TabControl* tc = TabOf(impl_->Find(id));
     return tc == nullptr ? 0 : tc->Bar()->count();
 }
 
-std::string Dialog::GetTabText(int id, int index) const {
+std::string Dialog::GetTabText(int id, int index) const
+{
     TabControl* tc = TabOf(impl_->Find(id));
     if (tc == nullptr || index < 0 || index >= tc->Bar()->count()) {
         return {};
@@ -744,12 +781,14 @@ std::string Dialog::GetTabText(int id, int index) const {
     return tc->Bar()->tabText(index).toStdString();
 }
 
-int Dialog::GetTabCurSel(int id) const {
+int Dialog::GetTabCurSel(int id) const
+{
     TabControl* tc = TabOf(impl_->Find(id));
     return tc == nullptr ? -1 : tc->Bar()->currentIndex();
 }
 
-void Dialog::SetTabCurSel(int id, int index) {
+void Dialog::SetTabCurSel(int id, int index)
+{
     TabControl* tc = TabOf(impl_->Find(id));
     if (tc == nullptr || index < 0 || index >= tc->Bar()->count()) {
         return;
@@ -758,7 +797,8 @@ void Dialog::SetTabCurSel(int id, int index) {
     tc->Bar()->setCurrentIndex(index);
 }
 
-Rect Dialog::GetTabItemRect(int id, int index) const {
+Rect Dialog::GetTabItemRect(int id, int index) const
+{
     TabControl* tc = TabOf(impl_->Find(id));
     if (tc == nullptr) {
         return {};
@@ -769,7 +809,8 @@ Rect Dialog::GetTabItemRect(int id, int index) const {
 
 // ---- edit boxes ------------------------------------------------------------------------
 
-void Dialog::AppendEditText(int id, std::string_view text) {
+void Dialog::AppendEditText(int id, std::string_view text)
+{
     ControlState* c = impl_->Find(id);
     if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
         return;
@@ -789,7 +830,8 @@ void Dialog::AppendEditText(int id, std::string_view text) {
     }
 }
 
-int Dialog::GetLineCount(int id) const {
+int Dialog::GetLineCount(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
         return 0;
@@ -830,7 +872,8 @@ int Dialog::GetLineCount(int id) const {
     return breaks + 1;
 }
 
-void Dialog::LineScroll(int id, int lines) {
+void Dialog::LineScroll(int id, int lines)
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return;
@@ -842,7 +885,8 @@ void Dialog::LineScroll(int id, int lines) {
     }
 }
 
-int Dialog::GetFirstVisibleLine(int id) const {
+int Dialog::GetFirstVisibleLine(int id) const
+{
     const ControlState* c = impl_->Find(id);
     if (c == nullptr) {
         return 0;
@@ -853,14 +897,16 @@ int Dialog::GetFirstVisibleLine(int id) const {
     return 0;
 }
 
-com::IDispatch* Dialog::HostedControl(int id) const {
+com::IDispatch* Dialog::HostedControl(int id) const
+{
     const auto it = impl_->hosted.find(id);
     return it == impl_->hosted.end() ? nullptr : it->second.get();
 }
 
 // ---- the window itself ------------------------------------------------------------------
 
-Placement Dialog::GetWindowPlacement() const {
+Placement Dialog::GetWindowPlacement() const
+{
     Placement p;
     if (const DialogWindow* w = impl_->window) {
         const QRect g = w->geometry();
@@ -870,7 +916,8 @@ Placement Dialog::GetWindowPlacement() const {
     return p;
 }
 
-void Dialog::SetWindowPlacement(const Placement& p) {
+void Dialog::SetWindowPlacement(const Placement& p)
+{
     DialogWindow* w = impl_->window;
     if (w == nullptr) {
         return;
@@ -880,36 +927,42 @@ void Dialog::SetWindowPlacement(const Placement& p) {
     w->setVisible(p.visible);
 }
 
-void Dialog::MoveWindow(int x, int y) {
+void Dialog::MoveWindow(int x, int y)
+{
     if (DialogWindow* w = impl_->window) {
         w->move(x, y);
     }
 }
 
-void Dialog::ShowWindow(bool visible) {
+void Dialog::ShowWindow(bool visible)
+{
     if (DialogWindow* w = impl_->window) {
         w->setVisible(visible);
     }
 }
 
-bool Dialog::IsWindowVisible() const {
+bool Dialog::IsWindowVisible() const
+{
     const DialogWindow* w = impl_->window;
     return w != nullptr && w->isVisible();
 }
 
-bool Dialog::IsIconic() const {
+bool Dialog::IsIconic() const
+{
     const DialogWindow* w = impl_->window;
     return w != nullptr && w->isMinimized();
 }
 
-std::string Dialog::Caption() const {
+std::string Dialog::Caption() const
+{
     if (const DialogWindow* w = impl_->window; w != nullptr && !impl_->child) {
         return w->windowTitle().toStdString();
     }
     return impl_->windowText.value_or(tpl_.caption);
 }
 
-void Dialog::SetWindowText(std::string_view text) {
+void Dialog::SetWindowText(std::string_view text)
+{
     Impl& d = *impl_;
     d.windowText = std::string(text);
     if (DialogWindow* w = d.window) {
@@ -921,12 +974,14 @@ void Dialog::SetWindowText(std::string_view text) {
     }
 }
 
-int Dialog::ClientWidth() const {
+int Dialog::ClientWidth() const
+{
     const DialogWindow* w = impl_->window;
     return w != nullptr ? w->width() : DuToPixelsX(tpl_.cx);
 }
 
-int Dialog::ClientHeight() const {
+int Dialog::ClientHeight() const
+{
     const DialogWindow* w = impl_->window;
     return w != nullptr ? w->height() : DuToPixelsY(tpl_.cy);
 }
@@ -937,7 +992,8 @@ int Dialog::DuToPixelsY(int du) const { return DuToPixels(du, impl_->Units().cy,
 
 // ---- timers ------------------------------------------------------------------------------
 
-void Dialog::SetTimer(int timerId, int milliseconds) {
+void Dialog::SetTimer(int timerId, int milliseconds)
+{
     Impl& d = *impl_;
     if (d.window == nullptr) {
         return;
@@ -953,7 +1009,8 @@ void Dialog::SetTimer(int timerId, int milliseconds) {
     timer->start(std::max(milliseconds, kMinimumMs));
 }
 
-void Dialog::KillTimer(int timerId) {
+void Dialog::KillTimer(int timerId)
+{
     Impl& d = *impl_;
     const auto it = d.timers.find(timerId);
     if (it == d.timers.end()) {
@@ -971,18 +1028,21 @@ bool Dialog::HasTimer(int timerId) const { return impl_->timers.count(timerId) !
 
 void Dialog::AppendSystemMenuSeparator() { impl_->systemMenuItems.emplace_back(0u, std::string()); }
 
-void Dialog::AppendSystemMenuItem(unsigned command, std::string_view text) {
+void Dialog::AppendSystemMenuItem(unsigned command, std::string_view text)
+{
     impl_->systemMenuItems.emplace_back(command, std::string(text));
 }
 
-void Dialog::SetIcon(const QIcon& icon) {
+void Dialog::SetIcon(const QIcon& icon)
+{
     impl_->icon = icon;
     if (impl_->window != nullptr) {
         impl_->window->setWindowIcon(icon);
     }
 }
 
-void Dialog::DrawIcon(int x, int y, const QIcon& icon) {
+void Dialog::DrawIcon(int x, int y, const QIcon& icon)
+{
     // Only while OnPaint runs: there is nowhere else to draw.
     if (QPainter* p = impl_->painter) {
         const int size = SystemIconSize();
@@ -994,7 +1054,8 @@ int Dialog::SystemIconSize() { return 32; }
 
 QWidget* Dialog::Widget() const { return impl_->window; }
 
-QWidget* Dialog::Item(int id) const {
+QWidget* Dialog::Item(int id) const
+{
     const ControlState* c = impl_->Find(id);
     return c == nullptr ? nullptr : c->widget;
 }

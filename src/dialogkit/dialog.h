@@ -115,7 +115,7 @@ public:
 
     // Edit boxes.
     void AppendEditText(int id, std::string_view text);  // no full re-set
-    int GetLineCount(int id) const;    // the empty line after a final line end counts
+    int GetLineCount(int id) const;                      // the empty line after a final line end counts
     void LineScroll(int id, int lines);
     int GetFirstVisibleLine(int id) const;
 

@@ -27,7 +27,8 @@ bool Has(std::uint32_t style, std::uint32_t flag) { return (style & flag) != 0; 
 
 // Kinds whose template text is content, not a caption: they are named after
 // the static text just before them in template order, which labels them.
-bool NamedByLabel(ControlKind kind) {
+bool NamedByLabel(ControlKind kind)
+{
     switch (kind) {
     case ControlKind::Edit:
     case ControlKind::ComboBox:
@@ -41,7 +42,8 @@ bool NamedByLabel(ControlKind kind) {
     }
 }
 
-std::string LabelName(const std::string& text) {
+std::string LabelName(const std::string& text)
+{
     std::string name = StripMnemonic(text);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
         name.pop_back();
@@ -52,7 +54,8 @@ std::string LabelName(const std::string& text) {
     return name;
 }
 
-bool TakesFocus(ControlKind kind) {
+bool TakesFocus(ControlKind kind)
+{
     switch (kind) {
     case ControlKind::Static:
     case ControlKind::GroupBox:
@@ -67,7 +70,8 @@ bool TakesFocus(ControlKind kind) {
 }  // namespace
 
 // Edit boxes show "\r\n" as a line break; the layer keeps the exact text.
-QString EditDisplayText(std::string_view text) {
+QString EditDisplayText(std::string_view text)
+{
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -83,7 +87,8 @@ QString EditDisplayText(std::string_view text) {
     return QString::fromStdString(shown);
 }
 
-bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
+bool Dialog::BuildWindow(QWidget* parentWidget, bool child)
+{
     if (impl_->window != nullptr) {
         DestroyWindow();
     }
@@ -210,8 +215,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
                 const bool sideways = Has(c.style, CS_AutoHScroll) || Has(c.style, CS_HScroll);
                 e->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
                 e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                e->setVerticalScrollBarPolicy(Has(c.style, CS_VScroll) ? Qt::ScrollBarAlwaysOn
-                                                                       : Qt::ScrollBarAsNeeded);
+                e->setVerticalScrollBarPolicy(Has(c.style, CS_VScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
                 e->setHorizontalScrollBarPolicy(Has(c.style, CS_HScroll) ? Qt::ScrollBarAlwaysOn
                                                 : sideways               ? Qt::ScrollBarAsNeeded
                                                                          : Qt::ScrollBarAlwaysOff);
@@ -249,8 +253,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
             break;
         }
         case ControlKind::Static: {
-            const QString shown =
-                Has(c.style, CS_NoPrefix) ? text : QString::fromStdString(StripMnemonic(c.text));
+            const QString shown = Has(c.style, CS_NoPrefix) ? text : QString::fromStdString(StripMnemonic(c.text));
             auto* l = new QLabel(shown, w);
             l->setTextFormat(Qt::PlainText);
             l->setWordWrap(true);
@@ -295,8 +298,7 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child) {
         }
         }
 
-        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton ||
-            c.kind == ControlKind::ComboBox) {
+        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton || c.kind == ControlKind::ComboBox) {
             UseLayerInterface(widget);
         }
 

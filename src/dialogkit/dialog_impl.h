@@ -8,8 +8,8 @@
 #include "strivo/com/dispatch.h"
 
 #include <QIcon>
-#include <QString>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -58,7 +58,7 @@ struct Dialog::Impl {
     Dialog* owner;
     DialogWindow* window = nullptr;
     bool child = false;
-    bool running = false;      // inside DoModal's nested loop
+    bool running = false;       // inside DoModal's nested loop
     bool endRequested = false;  // EndDialog called before or during the run
     int result = 0;
 
@@ -72,7 +72,7 @@ struct Dialog::Impl {
     bool settingText = false;  // an edit's text is being set by code
     QIcon icon;
     std::optional<std::string> windowText;  // set by SetWindowText, else the template's caption
-    QPainter* painter = nullptr;  // set while OnPaint runs
+    QPainter* painter = nullptr;            // set while OnPaint runs
 
     std::optional<BaseUnits> units;
 

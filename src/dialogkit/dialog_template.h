@@ -35,8 +35,8 @@ enum ControlStyle : std::uint32_t {
     CS_Disabled = 1u << 0,
     CS_Hidden = 1u << 1,
     CS_DefaultButton = 1u << 2,
-    CS_Auto = 1u << 3,        // automatic check box / radio button
-    CS_Group = 1u << 4,       // starts a group (radio buttons)
+    CS_Auto = 1u << 3,   // automatic check box / radio button
+    CS_Group = 1u << 4,  // starts a group (radio buttons)
     CS_ReadOnly = 1u << 5,
     CS_Sorted = 1u << 6,
     CS_MultiLine = 1u << 7,
@@ -46,7 +46,7 @@ enum ControlStyle : std::uint32_t {
     CS_AutoHScroll = 1u << 11,
     CS_Border = 1u << 12,
     CS_TabStop = 1u << 13,
-    CS_NoPrefix = 1u << 14,   // static text shown without mnemonic processing
+    CS_NoPrefix = 1u << 14,  // static text shown without mnemonic processing
     CS_Notify = 1u << 15,
     CS_Sunken = 1u << 16,
 };
@@ -77,12 +77,12 @@ struct ControlTemplate {
 
 enum DialogStyle : std::uint32_t {
     DS_None = 0,
-    DS_Child = 1u << 0,        // a page inside another window; no caption
+    DS_Child = 1u << 0,  // a page inside another window; no caption
     DS_SysMenu = 1u << 1,
     DS_MinimizeBox = 1u << 2,
     DS_ModalFrame = 1u << 3,
     DS_Disabled = 1u << 4,
-    DS_AppWindow = 1u << 5,    // listed in the task bar
+    DS_AppWindow = 1u << 5,  // listed in the task bar
 };
 
 struct DialogTemplate {

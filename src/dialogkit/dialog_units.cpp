@@ -6,7 +6,8 @@
 
 namespace ui {
 
-QFont DialogFont(const DialogTemplate& tpl) {
+QFont DialogFont(const DialogTemplate& tpl)
+{
     QFont font = QApplication::font();
     if (tpl.pointSize > 0) {
         font.setPointSize(tpl.pointSize);
@@ -14,7 +15,8 @@ QFont DialogFont(const DialogTemplate& tpl) {
     return font;
 }
 
-BaseUnits BaseUnitsOf(const QFont& font) {
+BaseUnits BaseUnitsOf(const QFont& font)
+{
     static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics fm(font);
     // The width of the 52 letters over 52, rounded to the nearest pixel.
@@ -31,7 +33,8 @@ BaseUnits BaseUnitsOf(const QFont& font) {
     return units;
 }
 
-int DuToPixels(int du, int base, int divisor) {
+int DuToPixels(int du, int base, int divisor)
+{
     const long long product = static_cast<long long>(du) * base;
     // Round half away from zero, as the platform's multiply-divide does.
     const long long half = divisor / 2;

@@ -14,12 +14,13 @@
 
 namespace ui {
 
-bool IsSystemMenuKey(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Space &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+bool IsSystemMenuKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
 }
 
-bool IsBackground(QWidget* window, const QPoint& pos) {
+bool IsBackground(QWidget* window, const QPoint& pos)
+{
     QWidget* hit = window->childAt(pos);
     if (hit == nullptr) {
         return true;
@@ -30,7 +31,8 @@ bool IsBackground(QWidget* window, const QPoint& pos) {
 }
 
 DialogWindow::DialogWindow(Dialog* owner, bool child, QWidget* parent)
-    : QDialog(parent, child ? Qt::Widget : Qt::Dialog), owner_(owner), child_(child) {
+    : QDialog(parent, child ? Qt::Widget : Qt::Dialog), owner_(owner), child_(child)
+{
     if (child) {
         // QDialog makes itself a window whatever it is given: undo that.
         setWindowFlags(Qt::Widget);
@@ -39,19 +41,22 @@ DialogWindow::DialogWindow(Dialog* owner, bool child, QWidget* parent)
     }
 }
 
-DialogWindow::~DialogWindow() {
+DialogWindow::~DialogWindow()
+{
     if (owner_ != nullptr) {
         owner_->impl_->WindowGone();
     }
 }
 
-void DialogWindow::reject() {
+void DialogWindow::reject()
+{
     if (owner_ != nullptr && !child_) {
         owner_->SendCommand(IDCANCEL);
     }
 }
 
-void DialogWindow::keyPressEvent(QKeyEvent* event) {
+void DialogWindow::keyPressEvent(QKeyEvent* event)
+{
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool escape = key == Qt::Key_Escape;
@@ -83,7 +88,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void DialogWindow::closeEvent(QCloseEvent* event) {
+void DialogWindow::closeEvent(QCloseEvent* event)
+{
     // The window closes only through EndDialog; the close box is a command.
     event->ignore();
     if (owner_ != nullptr && !child_) {
@@ -91,7 +97,8 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void DialogWindow::paintEvent(QPaintEvent* event) {
+void DialogWindow::paintEvent(QPaintEvent* event)
+{
     QDialog::paintEvent(event);
     if (owner_ == nullptr) {
         return;
@@ -104,7 +111,8 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
     }
 }
 
-void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event)
+{
     if (child_ || owner_ == nullptr) {
         // On a page: the main window decides.
         event->ignore();
@@ -118,7 +126,8 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     owner_->impl_->ShowSystemMenu(event->globalPos());
 }
 
-bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, event);
     }

@@ -28,7 +28,8 @@ namespace {
 // the operator reads the description alone. Several patterns of one type are
 // separated by ';' on the platform and by blanks in Qt. A trailing empty pair
 // ends the list.
-QStringList ConvertFilter(const std::string& filter) {
+QStringList ConvertFilter(const std::string& filter)
+{
     QStringList out;
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -47,13 +48,14 @@ class SaveDialog : public QFileDialog {
 public:
     SaveDialog(QWidget* parent, bool overwritePrompt) : QFileDialog(parent), overwritePrompt_(overwritePrompt) {}
 
-    void accept() override {
+    void accept() override
+    {
         const QStringList files = selectedFiles();
         if (overwritePrompt_ && files.size() == 1) {
             const QFileInfo info(files.front());
             if (info.exists() && !info.isDir()) {
-                const std::string text = info.absoluteFilePath().toStdString() +
-                                         " already exists.\nDo you want to replace it?";
+                const std::string text =
+                    info.absoluteFilePath().toStdString() + " already exists.\nDo you want to replace it?";
                 if (!detail::AskYesNo(this, text, windowTitle().toStdString())) {
                     return;  // back to the dialog
                 }
@@ -72,14 +74,16 @@ public:
     ModalKind Kind() const override { return ModalKind::FileDialog; }
     std::string Caption() const override { return dlg_.isNull() ? std::string() : dlg_->windowTitle().toStdString(); }
     QWidget* Widget() const override { return dlg_; }
-    void Click(int id) override {
+    void Click(int id) override
+    {
         if (id == IDOK) {
             ClickAccept();
         } else if (id == IDCANCEL) {
             ClickButton("Cancel");
         }
     }
-    void AcceptFileName(const std::string& name) override {
+    void AcceptFileName(const std::string& name) override
+    {
         if (dlg_.isNull()) {
             return;
         }
@@ -90,14 +94,16 @@ public:
         }
         ClickAccept();
     }
-    void ForceClose() override {
+    void ForceClose() override
+    {
         if (!dlg_.isNull()) {
             dlg_->reject();
         }
     }
 
 private:
-    void ClickAccept() {
+    void ClickAccept()
+    {
         if (dlg_.isNull()) {
             return;
         }
@@ -118,7 +124,8 @@ private:
 
 }  // namespace
 
-int RunSaveFileDialog(Dialog* owner, const SaveFileOptions& options, std::string* path) {
+int RunSaveFileDialog(Dialog* owner, const SaveFileOptions& options, std::string* path)
+{
     QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
     if (parent == nullptr) {
         parent = QApplication::activeModalWidget();

@@ -10,7 +10,8 @@
 namespace ui {
 namespace {
 
-std::map<int, QIcon>& Table() {
+std::map<int, QIcon>& Table()
+{
     static std::map<int, QIcon> table;
     return table;
 }
@@ -19,7 +20,8 @@ std::map<int, QIcon>& Table() {
 
 void RegisterIcon(int id, const QIcon& icon) { Table()[id] = icon; }
 
-QIcon LoadIcon(int id) {
+QIcon LoadIcon(int id)
+{
     const auto it = Table().find(id);
     if (it != Table().end()) {
         return it->second;

@@ -20,12 +20,14 @@ namespace {
 class MessageBoxView : public detail::ModalViewBase {
 public:
     MessageBoxView(QMessageBox* box, std::string text, std::string caption)
-        : box_(box), text_(std::move(text)), caption_(std::move(caption)) {}
+        : box_(box), text_(std::move(text)), caption_(std::move(caption))
+    {}
     ModalKind Kind() const override { return ModalKind::MessageBox; }
     std::string Caption() const override { return caption_; }
     std::string Text() const override { return text_; }
     QWidget* Widget() const override { return box_; }
-    void Click(int id) override {
+    void Click(int id) override
+    {
         if (box_.isNull()) {
             return;
         }
@@ -38,7 +40,8 @@ public:
             b->click();
         }
     }
-    void ForceClose() override {
+    void ForceClose() override
+    {
         if (!box_.isNull()) {
             box_->done(0);
         }
@@ -50,7 +53,8 @@ private:
     std::string caption_;
 };
 
-QWidget* OwnerWidget(Dialog* owner) {
+QWidget* OwnerWidget(Dialog* owner)
+{
     QWidget* w = owner != nullptr ? owner->Widget() : nullptr;
     if (w == nullptr) {
         w = QApplication::activeModalWidget();
@@ -61,7 +65,8 @@ QWidget* OwnerWidget(Dialog* owner) {
     return w;
 }
 
-QMessageBox::Icon IconOf(unsigned type) {
+QMessageBox::Icon IconOf(unsigned type)
+{
     switch (type & 0xF0u) {
     case MB_ICONSTOP:
         return QMessageBox::Critical;
@@ -76,14 +81,14 @@ QMessageBox::Icon IconOf(unsigned type) {
 
 // Runs the box with the seam watching; returns the button clicked (null if
 // the box was closed otherwise).
-QAbstractButton* Run(QMessageBox& box, std::string_view text, std::string_view caption) {
+QAbstractButton* Run(QMessageBox& box, std::string_view text, std::string_view caption)
+{
     box.setTextFormat(Qt::PlainText);
     // Shown with its "\r\n" line ends as line breaks; the seam reads the text as given.
     box.setText(EditDisplayText(text));
     box.setWindowTitle(QString::fromStdString(std::string(caption)));
     {
-        detail::ModalRun run(
-            std::make_shared<MessageBoxView>(&box, std::string(text), std::string(caption)));
+        detail::ModalRun run(std::make_shared<MessageBoxView>(&box, std::string(text), std::string(caption)));
         // Modal to its owner only, as a dialog disables just its owner window: other
         // top-level windows of the process (the simulated reader's) stay usable.
         box.setWindowModality(Qt::WindowModal);
@@ -94,11 +99,10 @@ QAbstractButton* Run(QMessageBox& box, std::string_view text, std::string_view c
 
 }  // namespace
 
-int MessageBox(Dialog* owner, std::string_view text, unsigned type) {
-    return MessageBox(owner, text, AppName(), type);
-}
+int MessageBox(Dialog* owner, std::string_view text, unsigned type) { return MessageBox(owner, text, AppName(), type); }
 
-int MessageBox(Dialog* owner, std::string_view text, std::string_view caption, unsigned type) {
+int MessageBox(Dialog* owner, std::string_view text, std::string_view caption, unsigned type)
+{
     QMessageBox box(IconOf(type), QString(), QString(), QMessageBox::Ok, OwnerWidget(owner));
     Run(box, text, caption.empty() ? std::string_view(AppName()) : caption);
     // An OK box answers OK however it was dismissed (Enter, Escape, close box).
@@ -107,7 +111,8 @@ int MessageBox(Dialog* owner, std::string_view text, std::string_view caption, u
 
 namespace detail {
 
-bool AskYesNo(QWidget* parent, std::string_view text, std::string_view caption) {
+bool AskYesNo(QWidget* parent, std::string_view text, std::string_view caption)
+{
     QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

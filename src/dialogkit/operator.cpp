@@ -27,12 +27,14 @@ struct Seam {
     std::vector<std::string> failures;
 };
 
-Seam& TheSeam() {
+Seam& TheSeam()
+{
     static Seam seam;
     return seam;
 }
 
-std::string Describe(const ModalView& view) {
+std::string Describe(const ModalView& view)
+{
     std::string d = ModalKindName(view.Kind());
     d += " \"" + view.Caption() + "\"";
     if (view.Kind() == ModalKind::MessageBox) {
@@ -43,24 +45,28 @@ std::string Describe(const ModalView& view) {
 
 }  // namespace
 
-void Operator::Install(Responder responder) {
+void Operator::Install(Responder responder)
+{
     Seam& seam = TheSeam();
     seam.armed = true;
     seam.responder = std::move(responder);
 }
 
-void Operator::Remove() {
+void Operator::Remove()
+{
     Seam& seam = TheSeam();
     seam.responder = nullptr;
     seam.armed = seam.armedByDefault;
 }
 
-bool Operator::Installed() {
+bool Operator::Installed()
+{
     const Seam& seam = TheSeam();
     return seam.armed && static_cast<bool>(seam.responder);
 }
 
-std::vector<std::string> Operator::TakeFailures() {
+std::vector<std::string> Operator::TakeFailures()
+{
     std::vector<std::string> out;
     out.swap(TheSeam().failures);
     return out;
@@ -70,7 +76,8 @@ void Operator::SetPatienceMs(int ms) { TheSeam().patienceMs = ms < 0 ? 0 : ms; }
 
 int Operator::PatienceMs() { return TheSeam().patienceMs; }
 
-void Operator::SetArmedByDefault(bool armed) {
+void Operator::SetArmedByDefault(bool armed)
+{
     Seam& seam = TheSeam();
     seam.armedByDefault = armed;
     if (!seam.responder) {
@@ -88,13 +95,14 @@ struct ModalRun::State {
 
 namespace {
 
-void Fail(const std::shared_ptr<ModalRun::State>& run, const std::string& why) {
-    TheSeam().failures.push_back("operator seam: " + Describe(*run->view) + " " + why +
-                                 "; closed by the seam");
+void Fail(const std::shared_ptr<ModalRun::State>& run, const std::string& why)
+{
+    TheSeam().failures.push_back("operator seam: " + Describe(*run->view) + " " + why + "; closed by the seam");
     run->view->ForceClose();
 }
 
-void Respond(const std::shared_ptr<ModalRun::State>& run) {
+void Respond(const std::shared_ptr<ModalRun::State>& run)
+{
     if (!run->open) {
         return;
     }
@@ -122,7 +130,8 @@ void Respond(const std::shared_ptr<ModalRun::State>& run) {
 
 }  // namespace
 
-ModalRun::ModalRun(std::shared_ptr<ModalView> view) : state_(std::make_shared<State>()) {
+ModalRun::ModalRun(std::shared_ptr<ModalView> view) : state_(std::make_shared<State>())
+{
     state_->view = std::move(view);
     state_->widget = state_->view->Widget();
     if (!TheSeam().armed || state_->widget.isNull()) {
@@ -135,7 +144,8 @@ ModalRun::ModalRun(std::shared_ptr<ModalView> view) : state_(std::make_shared<St
 
 ModalRun::~ModalRun() { state_->open = false; }
 
-void ModalViewBase::ClickButton(const std::string& text) {
+void ModalViewBase::ClickButton(const std::string& text)
+{
     if (QAbstractButton* button = FindButton(Widget(), text)) {
         button->click();
     }
@@ -147,7 +157,8 @@ void ModalViewBase::PressEscape() { SendKey(KeyTarget(Widget()), Qt::Key_Escape)
 
 void ModalViewBase::CloseBox() { SendClose(Widget()); }
 
-void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
+{
     if (target == nullptr) {
         return;
     }
@@ -160,7 +171,8 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-QWidget* KeyTarget(QWidget* window) {
+QWidget* KeyTarget(QWidget* window)
+{
     if (window == nullptr) {
         return nullptr;
     }
@@ -171,7 +183,8 @@ QWidget* KeyTarget(QWidget* window) {
     return window;
 }
 
-void SendClose(QWidget* window) {
+void SendClose(QWidget* window)
+{
     if (window == nullptr) {
         return;
     }
@@ -179,14 +192,14 @@ void SendClose(QWidget* window) {
     QCoreApplication::sendEvent(window, &close);
 }
 
-QAbstractButton* FindButton(QWidget* root, const std::string& text) {
+QAbstractButton* FindButton(QWidget* root, const std::string& text)
+{
     if (root == nullptr) {
         return nullptr;
     }
     const auto buttons = root->findChildren<QAbstractButton*>();
     for (QAbstractButton* b : buttons) {
-        if (StripMnemonic(b->text().toStdString()) == StripMnemonic(text) && b->isEnabled() &&
-            b->isVisibleTo(root)) {
+        if (StripMnemonic(b->text().toStdString()) == StripMnemonic(text) && b->isEnabled() && b->isVisibleTo(root)) {
             return b;
         }
     }
@@ -195,7 +208,8 @@ QAbstractButton* FindButton(QWidget* root, const std::string& text) {
 
 }  // namespace detail
 
-const char* ModalKindName(ModalKind kind) {
+const char* ModalKindName(ModalKind kind)
+{
     switch (kind) {
     case ModalKind::Dialog:
         return "dialog";

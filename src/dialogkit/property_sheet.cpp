@@ -32,13 +32,13 @@ namespace {
 // The sheet's window: Enter is OK, Escape and the close box are Cancel.
 class SheetWindow : public QDialog {
 public:
-    SheetWindow(QWidget* parent, std::function<void(int)> command)
-        : QDialog(parent), command_(std::move(command)) {}
+    SheetWindow(QWidget* parent, std::function<void(int)> command) : QDialog(parent), command_(std::move(command)) {}
 
     void reject() override { command_(IDCANCEL); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
+    void keyPressEvent(QKeyEvent* event) override
+    {
         const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
             event->accept();
@@ -52,7 +52,8 @@ protected:
         }
         QDialog::keyPressEvent(event);
     }
-    void closeEvent(QCloseEvent* event) override {
+    void closeEvent(QCloseEvent* event) override
+    {
         event->ignore();
         command_(IDCANCEL);
     }
@@ -83,7 +84,8 @@ public:
     std::string Caption() const override { return sheet_->Caption(); }
     PropertySheet* AsSheet() const override { return sheet_; }
     QWidget* Widget() const override { return sheet_->Widget(); }
-    void Click(int id) override {
+    void Click(int id) override
+    {
         // The sheet's own buttons carry their command IDs as object names.
         if (QWidget* w = sheet_->Widget()) {
             if (auto* b = w->findChild<QPushButton*>(QStringLiteral("sheetButton%1").arg(id))) {
@@ -97,7 +99,8 @@ public:
             act::Click(*page, id);
         }
     }
-    void SelectTab(int index) override {
+    void SelectTab(int index) override
+    {
         if (QWidget* w = sheet_->Widget()) {
             if (auto* tabs = w->findChild<QTabWidget*>()) {
                 if (index >= 0 && index < tabs->count()) {
@@ -115,15 +118,18 @@ private:
 }  // namespace
 
 PropertySheet::PropertySheet(std::string caption, Dialog* parent, int firstPage)
-    : caption_(std::move(caption)), parent_(parent), firstPage_(firstPage), impl_(std::make_unique<Impl>()) {}
+    : caption_(std::move(caption)), parent_(parent), firstPage_(firstPage), impl_(std::make_unique<Impl>())
+{}
 
-PropertySheet::~PropertySheet() {
+PropertySheet::~PropertySheet()
+{
     // The pages may be gone already (their owner deletes them first); their
     // windows went when the modal run ended.
     delete impl_->window;
 }
 
-void PropertySheet::AddPage(PropertyPage* page) {
+void PropertySheet::AddPage(PropertyPage* page)
+{
     if (page != nullptr) {
         pages_.push_back(page);
     }
@@ -131,11 +137,10 @@ void PropertySheet::AddPage(PropertyPage* page) {
 
 int PropertySheet::PageCount() const { return static_cast<int>(pages_.size()); }
 
-void PropertySheet::MapCommand(int id, std::function<void()> handler) {
-    impl_->commands[id] = std::move(handler);
-}
+void PropertySheet::MapCommand(int id, std::function<void()> handler) { impl_->commands[id] = std::move(handler); }
 
-void PropertySheet::EndDialog(int result) {
+void PropertySheet::EndDialog(int result)
+{
     Impl& d = *impl_;
     d.result = result;
     d.endRequested = true;
@@ -146,15 +151,15 @@ void PropertySheet::EndDialog(int result) {
 
 QWidget* PropertySheet::Widget() const { return impl_->window; }
 
-PropertyPage* PropertySheet::Page(int index) const {
+PropertyPage* PropertySheet::Page(int index) const
+{
     return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-int PropertySheet::ActivePageIndex() const {
-    return impl_->tabs != nullptr ? impl_->tabs->currentIndex() : firstPage_;
-}
+int PropertySheet::ActivePageIndex() const { return impl_->tabs != nullptr ? impl_->tabs->currentIndex() : firstPage_; }
 
-int PropertySheet::DoModal() {
+int PropertySheet::DoModal()
+{
     Impl& d = *impl_;
     QWidget* owner = parent_ != nullptr ? parent_->Widget() : nullptr;
     if (owner == nullptr) {
@@ -193,8 +198,8 @@ int PropertySheet::DoModal() {
     d.window = new SheetWindow(owner, sheetCommand);
     d.window->setWindowTitle(QString::fromStdString(caption_));
     d.window->setAccessibleName(QString::fromStdString(caption_));
-    d.window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    d.window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowCloseButtonHint);
     d.endRequested = false;
     d.result = 0;
 

@@ -1,8 +1,8 @@
 // The simulated reader's window.
 #include "simwindow/sim_reader_window.h"
 
-#include <QApplication>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -150,10 +150,7 @@ opos::TestCard SimReaderWindow::EditedCard() const
     return card;
 }
 
-QString SimReaderWindow::StatusText() const
-{
-    return status_->text();
-}
+QString SimReaderWindow::StatusText() const { return status_->text(); }
 
 void SimReaderWindow::OnCardSelected(int row)
 {
@@ -174,15 +171,12 @@ void SimReaderWindow::OnCardSelected(int row)
     }
 }
 
-void SimReaderWindow::OnSwipe()
-{
-    ShowOutcome(reader_->Swipe(EditedCard()));
-}
+void SimReaderWindow::OnSwipe() { ShowOutcome(reader_->Swipe(EditedCard())); }
 
 void SimReaderWindow::OnBadSwipe()
 {
-    const opos::BadSwipeKind kinds[] = {opos::BadSwipeKind::Start, opos::BadSwipeKind::End,
-                                        opos::BadSwipeKind::Parity, opos::BadSwipeKind::Lrc};
+    const opos::BadSwipeKind kinds[] = {opos::BadSwipeKind::Start, opos::BadSwipeKind::End, opos::BadSwipeKind::Parity,
+                                        opos::BadSwipeKind::Lrc};
     const int kind = std::max(0, badKind_->currentIndex());
     ShowOutcome(reader_->BadSwipe(EditedCard(), kinds[kind], badTrack_->currentIndex() + 1));
 }

@@ -41,6 +41,7 @@ const char16_t* const kUnicodeOle = u"Zo\u00eb \u00c5ngstr\u00f6m \u6771\u4eac";
 
 // Member calls written out with their DISPIDs as numbers, so that a wrong
 // number in the wrapper or in the shared DISPID names shows up here.
+// clang-format off
 #define GET(member, id, type) \
     MemberRow{"Get" #member, [](CMSRCO& m) -> Answer { return m.Get##member(); }, id, InvokeKind::PropertyGet, {}, type}
 #define PUT_BOOL(member, id, value) \
@@ -49,6 +50,7 @@ const char16_t* const kUnicodeOle = u"Zo\u00eb \u00c5ngstr\u00f6m \u6771\u4eac";
 #define PUT_I4(member, id, value) \
     MemberRow{"Set" #member "(" #value ")", [](CMSRCO& m) -> Answer { m.Set##member(value); return {}; }, id, \
               InvokeKind::PropertyPut, {Variant::FromI4(value)}, ResultType::None}
+// clang-format on
 
 const std::vector<MemberRow>& Members()
 {
@@ -107,16 +109,32 @@ const std::vector<MemberRow>& Members()
         GET(Track4Data, 72, String),
         GET(TransmitSentinels, 73, Bool),
         PUT_BOOL(TransmitSentinels, 73, true),
-        {"CheckHealth(3)", [](CMSRCO& m) -> Answer { return m.CheckHealth(3); }, 31, InvokeKind::Method,
-         {Variant::FromI4(3)}, I4},
-        {"ClaimDevice(1000)", [](CMSRCO& m) -> Answer { return m.ClaimDevice(1000); }, 32, InvokeKind::Method,
-         {Variant::FromI4(1000)}, I4},
+        {"CheckHealth(3)",
+         [](CMSRCO& m) -> Answer { return m.CheckHealth(3); },
+         31,
+         InvokeKind::Method,
+         {Variant::FromI4(3)},
+         I4},
+        {"ClaimDevice(1000)",
+         [](CMSRCO& m) -> Answer { return m.ClaimDevice(1000); },
+         32,
+         InvokeKind::Method,
+         {Variant::FromI4(1000)},
+         I4},
         {"ClearInput", [](CMSRCO& m) -> Answer { return m.ClearInput(); }, 33, InvokeKind::Method, {}, I4},
         {"Close", [](CMSRCO& m) -> Answer { return m.Close(); }, 35, InvokeKind::Method, {}, I4},
-        {"Open(unicode)", [](CMSRCO& m) -> Answer { return m.Open(kUnicode); }, 37, InvokeKind::Method,
-         {Variant::FromBstr(kUnicodeOle)}, I4},
-        {"Open(QuellorUSBMiniMSR)", [](CMSRCO& m) -> Answer { return m.Open("QuellorUSBMiniMSR"); }, 37,
-         InvokeKind::Method, {Variant::FromBstr(u"QuellorUSBMiniMSR")}, I4},
+        {"Open(unicode)",
+         [](CMSRCO& m) -> Answer { return m.Open(kUnicode); },
+         37,
+         InvokeKind::Method,
+         {Variant::FromBstr(kUnicodeOle)},
+         I4},
+        {"Open(QuellorUSBMiniMSR)",
+         [](CMSRCO& m) -> Answer { return m.Open("QuellorUSBMiniMSR"); },
+         37,
+         InvokeKind::Method,
+         {Variant::FromBstr(u"QuellorUSBMiniMSR")},
+         I4},
         {"ReleaseDevice", [](CMSRCO& m) -> Answer { return m.ReleaseDevice(); }, 38, InvokeKind::Method, {}, I4},
     };
     return rows;
@@ -130,8 +148,8 @@ const std::vector<MemberRow>& Members()
 ::testing::AssertionResult SameVariant(const Variant& want, const Variant& got)
 {
     if (want.type() != got.type()) {
-        return ::testing::AssertionFailure() << "type " << static_cast<int>(got.type()) << ", want "
-                                             << static_cast<int>(want.type());
+        return ::testing::AssertionFailure()
+               << "type " << static_cast<int>(got.type()) << ", want " << static_cast<int>(want.type());
     }
     if (want.i4() != got.i4() || want.rawBool() != got.rawBool() || want.bstr() != got.bstr() ||
         want.refI4() != got.refI4() || want.refBstr() != got.refBstr()) {
@@ -144,10 +162,14 @@ const std::vector<MemberRow>& Members()
 Answer Neutral(ResultType type)
 {
     switch (type) {
-    case ResultType::None: return {};
-    case ResultType::Bool: return false;
-    case ResultType::I4: return std::int32_t{0};
-    case ResultType::String: return std::string{};
+    case ResultType::None:
+        return {};
+    case ResultType::Bool:
+        return false;
+    case ResultType::I4:
+        return std::int32_t{0};
+    case ResultType::String:
+        return std::string{};
     }
     return {};
 }
@@ -205,8 +227,12 @@ TEST_F(MsrCoTest, EveryMemberIsOneDispatchCall)
         script_->ClearCalls();
         Answer want;
         switch (row.result) {
-        case ResultType::None: break;
-        case ResultType::Bool: script_->SetBool(row.dispid, 1); want = true; break;
+        case ResultType::None:
+            break;
+        case ResultType::Bool:
+            script_->SetBool(row.dispid, 1);
+            want = true;
+            break;
         case ResultType::I4:
             if (row.kind == InvokeKind::Method) {
                 script_->SetMethodReturns(row.dispid, 100 + row.dispid);

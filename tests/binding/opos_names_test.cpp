@@ -130,6 +130,7 @@ TEST(OposConstants, ValuesMatchTheOposModel)
         std::int32_t value;
         std::int32_t want;
     };
+    // clang-format off
     const Row rows[] = {
         {"OPOS_SUCCESS", OPOS_SUCCESS, 0},       {"OPOSERR", OPOSERR, 100},
         {"OPOS_E_CLOSED", OPOS_E_CLOSED, 101},   {"OPOS_E_NOTCLAIMED", OPOS_E_NOTCLAIMED, 103},
@@ -143,6 +144,7 @@ TEST(OposConstants, ValuesMatchTheOposModel)
         {"OPOS_SUE_POWER_OFF_OFFLINE", OPOS_SUE_POWER_OFF_OFFLINE, 2004},
         {"OPOS_BC_DECIMAL", OPOS_BC_DECIMAL, 2}, {"MSR_TR_4", MSR_TR_4, 8},
     };
+    // clang-format on
     for (const Row& r : rows) {
         EXPECT_EQ(r.value, r.want) << r.name;
     }

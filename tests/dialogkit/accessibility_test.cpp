@@ -41,7 +41,8 @@ const RoleRow kRoleRows[] = {
     {uitest::kList, QAccessible::List, ""},
 };
 
-TEST(Accessibility, EveryControlHasItsTrueRoleAndName) {
+TEST(Accessibility, EveryControlHasItsTrueRoleAndName)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         dlg.SetCurSel(uitest::kCombo, 1);
@@ -65,7 +66,8 @@ TEST(Accessibility, EveryControlHasItsTrueRoleAndName) {
     });
 }
 
-TEST(Accessibility, AnEditIsLabelledByTheTextBeforeIt) {
+TEST(Accessibility, AnEditIsLabelledByTheTextBeforeIt)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         const auto relations = Face(dlg.Item(uitest::kLineEdit))->relations(QAccessible::Label);
@@ -77,7 +79,8 @@ TEST(Accessibility, AnEditIsLabelledByTheTextBeforeIt) {
     });
 }
 
-TEST(Accessibility, DialogTextNamesAChildWindowThatShowsNoCaption) {
+TEST(Accessibility, DialogTextNamesAChildWindowThatShowsNoCaption)
+{
     Probe main(uitest::SampleTemplate());
     ui::DialogTemplate pageTpl = uitest::SmallTemplate("");
     pageTpl.style = ui::DS_Child;
@@ -113,7 +116,8 @@ const ActionRow kActionRows[] = {
     {"Press on a radio button", uitest::kRadioA3, &QAccessibleActionInterface::pressAction, true},
 };
 
-TEST(Accessibility, ActionsOnButtonsAreClicks) {
+TEST(Accessibility, ActionsOnButtonsAreClicks)
+{
     for (const ActionRow& row : kActionRows) {
         SCOPED_TRACE(row.name);
         Probe dlg(uitest::SampleTemplate());
@@ -136,7 +140,8 @@ TEST(Accessibility, ActionsOnButtonsAreClicks) {
     }
 }
 
-TEST(Accessibility, ADisabledButtonTakesNoAction) {
+TEST(Accessibility, ADisabledButtonTakesNoAction)
+{
     Probe dlg(uitest::SampleTemplate());
     dlg.CountAll();
     RunModal(dlg, [&](ui::ModalView&) {

@@ -45,7 +45,8 @@ const EventRow kEventRows[] = {
      [](ui::Dialog& d) { ui::act::Click(d, uitest::kPush); }, true},
 };
 
-TEST(Controls, ChangesByCodeRaiseNoEventsAndOperatorInputDoes) {
+TEST(Controls, ChangesByCodeRaiseNoEventsAndOperatorInputDoes)
+{
     for (const EventRow& row : kEventRows) {
         SCOPED_TRACE(row.name);
         Probe dlg(uitest::SampleTemplate());
@@ -65,7 +66,8 @@ TEST(Controls, ChangesByCodeRaiseNoEventsAndOperatorInputDoes) {
     }
 }
 
-TEST(Controls, SelectionsReadBackAfterOperatorAndCode) {
+TEST(Controls, SelectionsReadBackAfterOperatorAndCode)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         // Sorted without regard to case; adding items selects none.
@@ -104,7 +106,8 @@ TEST(Controls, SelectionsReadBackAfterOperatorAndCode) {
     });
 }
 
-TEST(Controls, PlainCheckBoxLeavesItsStateToTheProgram) {
+TEST(Controls, PlainCheckBoxLeavesItsStateToTheProgram)
+{
     Probe dlg(uitest::SampleTemplate());
     dlg.CountAll();
     RunModal(dlg, [&](ui::ModalView& view) {
@@ -122,7 +125,8 @@ TEST(Controls, PlainCheckBoxLeavesItsStateToTheProgram) {
     });
 }
 
-TEST(Controls, RadioButtonsClearOnlyTheirOwnGroupRun) {
+TEST(Controls, RadioButtonsClearOnlyTheirOwnGroupRun)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView& view) {
         const int all[] = {uitest::kRadioA1, uitest::kRadioA2, uitest::kRadioA3, uitest::kRadioB1,
@@ -152,12 +156,13 @@ TEST(Controls, RadioButtonsClearOnlyTheirOwnGroupRun) {
         // Buttons that each start a group: both end up checked.
         view.Click(uitest::kRadioS1);
         view.Click(uitest::kRadioS2);
-        EXPECT_EQ(checked(), (std::vector<int>{uitest::kRadioA2, uitest::kRadioB1, uitest::kRadioS1,
-                                               uitest::kRadioS2}));
+        EXPECT_EQ(checked(),
+                  (std::vector<int>{uitest::kRadioA2, uitest::kRadioB1, uitest::kRadioS1, uitest::kRadioS2}));
     });
 }
 
-TEST(Controls, PlainRadioButtonDoesNotCheckItself) {
+TEST(Controls, PlainRadioButtonDoesNotCheckItself)
+{
     ui::DialogTemplate t = uitest::SmallTemplate();
     ui::ControlTemplate r;
     r.id = 300;
@@ -176,7 +181,8 @@ TEST(Controls, PlainRadioButtonDoesNotCheckItself) {
     });
 }
 
-TEST(Controls, EditBoxKeepsTheExactTextAndCountsLines) {
+TEST(Controls, EditBoxKeepsTheExactTextAndCountsLines)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         EXPECT_EQ(dlg.GetDlgItemText(uitest::kLineEdit), "initial");
@@ -228,7 +234,8 @@ TEST(Controls, EditBoxKeepsTheExactTextAndCountsLines) {
     });
 }
 
-TEST(Controls, LineScrollMovesTheViewByLines) {
+TEST(Controls, LineScrollMovesTheViewByLines)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         std::string text;
@@ -253,7 +260,8 @@ TEST(Controls, LineScrollMovesTheViewByLines) {
     });
 }
 
-TEST(Controls, StatesOfTheTemplateAndByCode) {
+TEST(Controls, StatesOfTheTemplateAndByCode)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         EXPECT_FALSE(dlg.IsItemEnabled(uitest::kDisabledButton));
@@ -279,16 +287,17 @@ struct NameRow {
 
 // Row per control: the name given to assistive technology.
 const NameRow kNameRows[] = {
-    {uitest::kPush, "Push"},                // its caption, '&' removed
+    {uitest::kPush, "Push"},  // its caption, '&' removed
     {uitest::kAutoCheck, "Auto check"},
     {uitest::kGroup, "Choices"},
-    {uitest::kLineEdit, "Name"},            // the label before it, colon dropped
+    {uitest::kLineEdit, "Name"},  // the label before it, colon dropped
     {uitest::kReport, "Test Report"},
-    {uitest::kCombo, "Device name"},        // the template's own name
-    {uitest::kList, ""},                    // the control before it is no label
+    {uitest::kCombo, "Device name"},  // the template's own name
+    {uitest::kList, ""},              // the control before it is no label
 };
 
-TEST(Controls, AccessibleNames) {
+TEST(Controls, AccessibleNames)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         EXPECT_EQ(dlg.Widget()->accessibleName().toStdString(), "Sample Dialog");
@@ -307,18 +316,20 @@ struct UnitRow {
 
 // Row per conversion: du * base / divisor, rounded to the nearest pixel.
 const UnitRow kUnitRows[] = {
-    {0, 6, 4, 0}, {4, 6, 4, 6}, {1, 6, 4, 2}, {3, 7, 4, 5}, {8, 13, 8, 13},
+    {0, 6, 4, 0},  {4, 6, 4, 6},    {1, 6, 4, 2},   {3, 7, 4, 5},   {8, 13, 8, 13},
     {1, 13, 8, 2}, {10, 13, 8, 16}, {-4, 6, 4, -6}, {-1, 6, 4, -2}, {324, 7, 4, 567},
 };
 
-TEST(DialogUnits, ConversionRoundsToTheNearestPixel) {
+TEST(DialogUnits, ConversionRoundsToTheNearestPixel)
+{
     for (const UnitRow& row : kUnitRows) {
         EXPECT_EQ(ui::DuToPixels(row.du, row.base, row.divisor), row.pixels)
             << row.du << " * " << row.base << " / " << row.divisor;
     }
 }
 
-TEST(DialogUnits, WindowAndControlsScaleWithTheDialogFont) {
+TEST(DialogUnits, WindowAndControlsScaleWithTheDialogFont)
+{
     for (int points : {8, 10, 14}) {
         SCOPED_TRACE(points);
         ui::DialogTemplate t = uitest::SampleTemplate();
@@ -329,15 +340,17 @@ TEST(DialogUnits, WindowAndControlsScaleWithTheDialogFont) {
         const ui::BaseUnits units = ui::BaseUnitsOf(font);
         const QFontMetrics fm(font);
         EXPECT_EQ(units.cy, fm.height());
-        EXPECT_NEAR(units.cx, fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0, 0.5);
+        EXPECT_NEAR(units.cx,
+                    fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0,
+                    0.5);
         EXPECT_EQ(dlg.DuToPixelsX(4), units.cx);
         EXPECT_EQ(dlg.DuToPixelsY(8), units.cy);
         RunModal(dlg, [&](ui::ModalView&) {
             EXPECT_EQ(dlg.ClientWidth(), dlg.DuToPixelsX(300));
             EXPECT_EQ(dlg.ClientHeight(), dlg.DuToPixelsY(220));
             const ui::Rect push = dlg.ItemRect(uitest::kPush);
-            EXPECT_EQ(push, (ui::Rect{dlg.DuToPixelsX(240), dlg.DuToPixelsY(39), dlg.DuToPixelsX(50),
-                                      dlg.DuToPixelsY(14)}));
+            EXPECT_EQ(push,
+                      (ui::Rect{dlg.DuToPixelsX(240), dlg.DuToPixelsY(39), dlg.DuToPixelsX(50), dlg.DuToPixelsY(14)}));
         });
     }
 }

@@ -22,7 +22,8 @@ using uitest::RunModal;
 const std::string kLong =
     "%B4111111111111111^CARDHOLDER/TEST A^25121010000000000000000000000000000000000000000000000000000?";
 
-TEST(EditView, ASingleLineBoxShowsTheStartOfANewValueAndKeepsTheOperatorsViewOnTheSameValue) {
+TEST(EditView, ASingleLineBoxShowsTheStartOfANewValueAndKeepsTheOperatorsViewOnTheSameValue)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         auto* edit = qobject_cast<QLineEdit*>(dlg.Item(uitest::kLineEdit));
@@ -55,7 +56,8 @@ TEST(EditView, ASingleLineBoxShowsTheStartOfANewValueAndKeepsTheOperatorsViewOnT
     });
 }
 
-TEST(EditView, AMultiLineBoxWithoutSidewaysScrollingWrapsAndScrollsToItsEnd) {
+TEST(EditView, AMultiLineBoxWithoutSidewaysScrollingWrapsAndScrollsToItsEnd)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         auto* report = qobject_cast<QPlainTextEdit*>(dlg.Item(uitest::kReport));
@@ -88,7 +90,8 @@ TEST(EditView, AMultiLineBoxWithoutSidewaysScrollingWrapsAndScrollsToItsEnd) {
     });
 }
 
-TEST(EditView, AMultiLineBoxThatScrollsSidewaysKeepsItsLinesWhole) {
+TEST(EditView, AMultiLineBoxThatScrollsSidewaysKeepsItsLinesWhole)
+{
     ui::DialogTemplate t = uitest::SampleTemplate();
     for (ui::ControlTemplate& c : t.controls) {
         if (c.id == uitest::kReport) {

@@ -18,7 +18,8 @@
 
 namespace {
 
-ui::SaveFileOptions ReportOptions() {
+ui::SaveFileOptions ReportOptions()
+{
     ui::SaveFileOptions o;
     o.filter = "Text file(*.txt)|*.txt";
     o.defaultExt = "txt";
@@ -28,8 +29,8 @@ ui::SaveFileOptions ReportOptions() {
 
 struct SaveRow {
     const char* name;
-    const char* typed;      // relative to the temporary folder
-    const char* expected;   // the path returned, relative too
+    const char* typed;     // relative to the temporary folder
+    const char* expected;  // the path returned, relative too
 };
 
 // Row per name typed by the operator.
@@ -39,7 +40,8 @@ const SaveRow kSaveRows[] = {
     {"txt kept", "done.txt", "done.txt"},
 };
 
-TEST(SaveFileDialog, ReturnsTheChosenPathWithTheDefaultExtension) {
+TEST(SaveFileDialog, ReturnsTheChosenPathWithTheDefaultExtension)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const SaveRow& row : kSaveRows) {
@@ -56,7 +58,8 @@ TEST(SaveFileDialog, ReturnsTheChosenPathWithTheDefaultExtension) {
             ASSERT_EQ(types->count(), 1);
             EXPECT_EQ(types->itemText(0), QStringLiteral("Text file(*.txt)"));
             EXPECT_EQ(types->currentText(), QStringLiteral("Text file(*.txt)"));
-            EXPECT_TRUE(fd->selectedNameFilter().endsWith(QStringLiteral("(*.txt)"))) << fd->selectedNameFilter().toStdString();
+            EXPECT_TRUE(fd->selectedNameFilter().endsWith(QStringLiteral("(*.txt)")))
+                << fd->selectedNameFilter().toStdString();
             EXPECT_EQ(fd->defaultSuffix(), QStringLiteral("txt"));
             EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
             auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -69,7 +72,8 @@ TEST(SaveFileDialog, ReturnsTheChosenPathWithTheDefaultExtension) {
     }
 }
 
-TEST(SaveFileDialog, CancelReturnsCancelAndLeavesThePath) {
+TEST(SaveFileDialog, CancelReturnsCancelAndLeavesThePath)
+{
     std::string path = "unchanged";
     testsupport::OperatorScript script;
     script.Then(testsupport::ClickButton("Cancel"));
@@ -77,7 +81,8 @@ TEST(SaveFileDialog, CancelReturnsCancelAndLeavesThePath) {
     EXPECT_EQ(path, "unchanged");
 }
 
-TEST(SaveFileDialog, ExistingFileIsReplacedOnlyAfterYes) {
+TEST(SaveFileDialog, ExistingFileIsReplacedOnlyAfterYes)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string existing = dir.filePath(QStringLiteral("old.txt")).toStdString();
@@ -101,7 +106,8 @@ TEST(SaveFileDialog, ExistingFileIsReplacedOnlyAfterYes) {
     EXPECT_EQ(path, existing);
 }
 
-TEST(SaveFileDialog, NoPromptWhenNotAsked) {
+TEST(SaveFileDialog, NoPromptWhenNotAsked)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string existing = dir.filePath(QStringLiteral("old.txt")).toStdString();

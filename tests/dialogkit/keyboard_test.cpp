@@ -23,19 +23,20 @@ using uitest::Probe;
 using uitest::RunModal;
 using Names = std::vector<std::string>;
 
-TEST(Keyboard, TabGoesThroughTheTabStopsAndEntersARadioGroupAtItsCheckedButton) {
+TEST(Keyboard, TabGoesThroughTheTabStopsAndEntersARadioGroupAtItsCheckedButton)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         dlg.SetFocusTo(ui::IDOK);
         // One stop per radio group; the disabled and the hidden button and
         // the labels, group box and icon are none.
-        const Names none = {"OK", "Cancel", "Push", "Plain check", "Auto check", "A1", "B1", "S1", "S2",
-                            "Name", "Test Report", "Device name", "", ""};
+        const Names none = {"OK", "Cancel", "Push", "Plain check", "Auto check",  "A1", "B1",
+                            "S1", "S2",     "Name", "Test Report", "Device name", "",   ""};
         EXPECT_EQ(TabCycle(dlg.Widget()), none);
         dlg.CheckDlgButton(uitest::kRadioA3, 1);
         dlg.CheckDlgButton(uitest::kRadioB2, 1);
-        const Names checked = {"OK", "Cancel", "Push", "Plain check", "Auto check", "A3", "B2", "S1", "S2",
-                               "Name", "Test Report", "Device name", "", ""};
+        const Names checked = {"OK", "Cancel", "Push", "Plain check", "Auto check",  "A3", "B2",
+                               "S1", "S2",     "Name", "Test Report", "Device name", "",   ""};
         EXPECT_EQ(TabCycle(dlg.Widget()), checked);
         Names back(checked.rbegin(), checked.rend() - 1);
         back.insert(back.begin(), "OK");
@@ -50,7 +51,7 @@ TEST(Keyboard, TabGoesThroughTheTabStopsAndEntersARadioGroupAtItsCheckedButton) 
 
 struct ArrowRow {
     const char* name;
-    int from;                // focused before the key
+    int from;  // focused before the key
     Qt::Key key;
     const char* focusAfter;  // the focused control's name afterwards
     int clicked;             // the control whose command ran (0: none)
@@ -72,7 +73,8 @@ const ArrowRow kArrowRows[] = {
      uitest::kPlainCheck},
 };
 
-TEST(Keyboard, ArrowKeysMoveWithinAGroupAndCheckTheRadioButtonMovedTo) {
+TEST(Keyboard, ArrowKeysMoveWithinAGroupAndCheckTheRadioButtonMovedTo)
+{
     for (const ArrowRow& row : kArrowRows) {
         SCOPED_TRACE(row.name);
         Probe dlg(uitest::SampleTemplate());
@@ -95,8 +97,7 @@ TEST(Keyboard, ArrowKeysMoveWithinAGroupAndCheckTheRadioButtonMovedTo) {
             const bool radioA = row.from >= uitest::kRadioA1 && row.from <= uitest::kRadioA3;
             if (radioA) {
                 const int checked = dlg.IsDlgButtonChecked(uitest::kRadioA1) +
-                                    dlg.IsDlgButtonChecked(uitest::kRadioA2) +
-                                    dlg.IsDlgButtonChecked(uitest::kRadioA3);
+                                    dlg.IsDlgButtonChecked(uitest::kRadioA2) + dlg.IsDlgButtonChecked(uitest::kRadioA3);
                 EXPECT_EQ(checked, 1);
             }
             EXPECT_EQ(dlg.IsDlgButtonChecked(uitest::kPlainCheck), 0) << "a plain box changes only by code";
@@ -104,7 +105,8 @@ TEST(Keyboard, ArrowKeysMoveWithinAGroupAndCheckTheRadioButtonMovedTo) {
     }
 }
 
-TEST(Keyboard, PlainRadioButtonIsOnlyFocusedByTheArrowKeys) {
+TEST(Keyboard, PlainRadioButtonIsOnlyFocusedByTheArrowKeys)
+{
     ui::DialogTemplate t = uitest::SmallTemplate();
     for (int i = 0; i < 2; ++i) {
         ui::ControlTemplate r;
@@ -127,14 +129,16 @@ TEST(Keyboard, PlainRadioButtonIsOnlyFocusedByTheArrowKeys) {
 }
 
 // A wheel turn over the widget, as the mouse gives it.
-void Wheel(QWidget* w, int delta) {
+void Wheel(QWidget* w, int delta)
+{
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w, &event);
 }
 
-TEST(Keyboard, WheelChangesADropDownListOnlyWhenItHasTheFocus) {
+TEST(Keyboard, WheelChangesADropDownListOnlyWhenItHasTheFocus)
+{
     Probe dlg(uitest::SampleTemplate());
     dlg.CountAll();
     RunModal(dlg, [&](ui::ModalView&) {

@@ -16,8 +16,8 @@ using uitest::RunModal;
 
 struct CloseRow {
     const char* name;
-    bool mapCancel;        // command 2 mapped to a handler that ends with 55
-    bool focusPush;        // the "Push" button has the focus
+    bool mapCancel;  // command 2 mapped to a handler that ends with 55
+    bool focusPush;  // the "Push" button has the focus
     std::function<void(ui::ModalView&, ui::Dialog&)> act;
     int expected;
 };
@@ -25,14 +25,16 @@ struct CloseRow {
 // Row per way of ending a modal run.
 const CloseRow kCloseRows[] = {
     {"click OK (unmapped: OnOK)", false, false, [](ui::ModalView& v, ui::Dialog&) { v.Click(ui::IDOK); }, 1},
-    {"click Cancel (unmapped: OnCancel)", false, false, [](ui::ModalView& v, ui::Dialog&) { v.Click(ui::IDCANCEL); }, 2},
+    {"click Cancel (unmapped: OnCancel)", false, false, [](ui::ModalView& v, ui::Dialog&) { v.Click(ui::IDCANCEL); },
+     2},
     {"Enter goes to the default button", false, false, [](ui::ModalView& v, ui::Dialog&) { v.PressEnter(); }, 1},
     {"Enter on a focused push button", false, true, [](ui::ModalView& v, ui::Dialog&) { v.PressEnter(); }, 42},
     {"Escape sends 2", false, false, [](ui::ModalView& v, ui::Dialog&) { v.PressEscape(); }, 2},
     {"close box sends 2", false, false, [](ui::ModalView& v, ui::Dialog&) { v.CloseBox(); }, 2},
     {"Escape to a mapped 2", true, false, [](ui::ModalView& v, ui::Dialog&) { v.PressEscape(); }, 55},
     {"close box to a mapped 2", true, false, [](ui::ModalView& v, ui::Dialog&) { v.CloseBox(); }, 55},
-    {"mapped button ends with its value", false, false, [](ui::ModalView& v, ui::Dialog&) { v.Click(uitest::kPush); }, 42},
+    {"mapped button ends with its value", false, false, [](ui::ModalView& v, ui::Dialog&) { v.Click(uitest::kPush); },
+     42},
     {"ClickButton by caption", false, false, [](ui::ModalView& v, ui::Dialog&) { v.ClickButton("Cancel"); }, 2},
     {"disabled button cannot be clicked", false, false,
      [](ui::ModalView& v, ui::Dialog&) { v.Click(uitest::kDisabledButton); }, 77},
@@ -41,7 +43,8 @@ const CloseRow kCloseRows[] = {
     {"EndDialog from the operator step", false, false, [](ui::ModalView&, ui::Dialog& d) { d.EndDialog(-5); }, -5},
 };
 
-TEST(ModalRun, EachWayOfClosingEndsTheRunWithItsValue) {
+TEST(ModalRun, EachWayOfClosingEndsTheRunWithItsValue)
+{
     for (const CloseRow& row : kCloseRows) {
         SCOPED_TRACE(row.name);
         Probe dlg(uitest::SampleTemplate());
@@ -68,25 +71,31 @@ TEST(ModalRun, EachWayOfClosingEndsTheRunWithItsValue) {
     }
 }
 
-TEST(ModalRun, EnterWithoutDefaultButtonSendsOkAndDisabledDefaultDoesNothing) {
+TEST(ModalRun, EnterWithoutDefaultButtonSendsOkAndDisabledDefaultDoesNothing)
+{
     ui::DialogTemplate t = uitest::SmallTemplate();
     t.controls[0].style &= ~ui::CS_DefaultButton;  // no default button at all
     Probe plain(t);
     int oks = 0;
-    plain.MapCommand(ui::IDOK, [&] { ++oks; plain.EndDialog(9); });
+    plain.MapCommand(ui::IDOK, [&] {
+        ++oks;
+        plain.EndDialog(9);
+    });
     EXPECT_EQ(RunModal(plain, [](ui::ModalView& v) { v.PressEnter(); }), 9);
     EXPECT_EQ(oks, 1);
 
     Probe disabled(uitest::SmallTemplate());
     disabled.onInit = [](Probe& p) { p.EnableItem(ui::IDOK, false); };
-    EXPECT_EQ(RunModal(disabled, [&](ui::ModalView& v) {
-                  disabled.Widget()->setFocus();  // no push button focused
-                  v.PressEnter();
-              }),
+    EXPECT_EQ(RunModal(disabled,
+                       [&](ui::ModalView& v) {
+                           disabled.Widget()->setFocus();  // no push button focused
+                           v.PressEnter();
+                       }),
               77);
 }
 
-TEST(ModalRun, EndDialogDuringInitialisationNeverShowsTheWindow) {
+TEST(ModalRun, EndDialogDuringInitialisationNeverShowsTheWindow)
+{
     Probe dlg(uitest::SmallTemplate());
     dlg.onInit = [](Probe& p) { p.EndDialog(13); };
     testsupport::OperatorScript script;  // no steps: no modal may appear
@@ -95,7 +104,8 @@ TEST(ModalRun, EndDialogDuringInitialisationNeverShowsTheWindow) {
     EXPECT_TRUE(script.Seen().empty());
 }
 
-TEST(ModalRun, FocusStartsOnTheFirstTabStopOrWhereInitialisationPutIt) {
+TEST(ModalRun, FocusStartsOnTheFirstTabStopOrWhereInitialisationPutIt)
+{
     Probe first(uitest::SampleTemplate());
     RunModal(first, [&](ui::ModalView&) { EXPECT_EQ(first.FocusedId(), ui::IDOK); });
 
@@ -105,12 +115,12 @@ TEST(ModalRun, FocusStartsOnTheFirstTabStopOrWhereInitialisationPutIt) {
     RunModal(chosen, [&](ui::ModalView&) { EXPECT_EQ(chosen.FocusedId(), uitest::kPush); });
 }
 
-TEST(ModalRun, TabOrderFollowsTheTemplate) {
+TEST(ModalRun, TabOrderFollowsTheTemplate)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         // From OK, the chain visits the focusable controls in template order.
-        const int expected[] = {ui::IDCANCEL, uitest::kPush, uitest::kPlainCheck, uitest::kAutoCheck,
-                                uitest::kRadioA1};
+        const int expected[] = {ui::IDCANCEL, uitest::kPush, uitest::kPlainCheck, uitest::kAutoCheck, uitest::kRadioA1};
         QWidget* w = dlg.Item(ui::IDOK);
         for (int id : expected) {
             w = w->nextInFocusChain();
@@ -122,17 +132,19 @@ TEST(ModalRun, TabOrderFollowsTheTemplate) {
     });
 }
 
-TEST(ModalRun, NestedModalsRunInsideTheirOwner) {
+TEST(ModalRun, NestedModalsRunInsideTheirOwner)
+{
     Probe outer(uitest::SampleTemplate());
     Probe inner(uitest::SmallTemplate("Inner"), &outer);
     int innerResult = 0;
     outer.MapCommand(uitest::kPush, [&] { innerResult = inner.DoModal(); });
     testsupport::OperatorScript script;
-    script.Then([&](ui::ModalView& v) {
-              v.Click(uitest::kPush);
-              EXPECT_EQ(innerResult, 2);
-              v.Click(ui::IDOK);
-          })
+    script
+        .Then([&](ui::ModalView& v) {
+            v.Click(uitest::kPush);
+            EXPECT_EQ(innerResult, 2);
+            v.Click(ui::IDOK);
+        })
         .Then([&](ui::ModalView& v) {
             EXPECT_EQ(v.Caption(), "Inner");
             EXPECT_EQ(inner.Widget()->parentWidget(), outer.Widget());

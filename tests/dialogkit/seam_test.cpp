@@ -47,34 +47,34 @@ const BoxRow kBoxRows[] = {
     {"close box", [](ui::ModalView& v) { v.CloseBox(); }},
 };
 
-TEST(MessageBoxes, CaptionTextIconAndResultWhateverDismissesThem) {
+TEST(MessageBoxes, CaptionTextIconAndResultWhateverDismissesThem)
+{
     for (const BoxRow& row : kBoxRows) {
         SCOPED_TRACE(row.name);
         Probe owner(uitest::SmallTemplate());
         int result = 0;
-        owner.MapCommand(ui::IDOK, [&] {
-            result = ui::MessageBox(&owner, "Line one\r\nLine <two>", ui::MB_ICONEXCLAMATION);
-        });
+        owner.MapCommand(ui::IDOK,
+                         [&] { result = ui::MessageBox(&owner, "Line one\r\nLine <two>", ui::MB_ICONEXCLAMATION); });
         testsupport::OperatorScript script;
-        script.Then([](ui::ModalView& v) { v.Click(ui::IDOK); })
-            .Then([&](ui::ModalView& v) {
-                EXPECT_EQ(v.Kind(), ui::ModalKind::MessageBox);
-                EXPECT_EQ(v.Caption(), ui::AppName());
-                EXPECT_EQ(v.Text(), "Line one\r\nLine <two>");
-                auto* box = qobject_cast<QMessageBox*>(v.Widget());
-                ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->icon(), QMessageBox::Warning);
-                EXPECT_EQ(box->parentWidget(), owner.Widget());
-                row.answer(v);
-                EXPECT_FALSE(box->isVisible());
-                owner.EndDialog(5);
-            });
+        script.Then([](ui::ModalView& v) { v.Click(ui::IDOK); }).Then([&](ui::ModalView& v) {
+            EXPECT_EQ(v.Kind(), ui::ModalKind::MessageBox);
+            EXPECT_EQ(v.Caption(), ui::AppName());
+            EXPECT_EQ(v.Text(), "Line one\r\nLine <two>");
+            auto* box = qobject_cast<QMessageBox*>(v.Widget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->parentWidget(), owner.Widget());
+            row.answer(v);
+            EXPECT_FALSE(box->isVisible());
+            owner.EndDialog(5);
+        });
         EXPECT_EQ(owner.DoModal(), 5);
         EXPECT_EQ(result, ui::IDOK);
     }
 }
 
-TEST(MessageBoxes, ExpectMessageBoxStepAndExplicitCaption) {
+TEST(MessageBoxes, ExpectMessageBoxStepAndExplicitCaption)
+{
     testsupport::OperatorScript script;
     script.Then(testsupport::ExpectMessageBox("Hello")).Then([](ui::ModalView& v) {
         EXPECT_EQ(v.Caption(), "Other");
@@ -86,7 +86,8 @@ TEST(MessageBoxes, ExpectMessageBoxStepAndExplicitCaption) {
     EXPECT_EQ(script.Seen().size(), 2u);
 }
 
-TEST(Watchdog, ModalLeftOpenAfterItsAnswerIsClosedAndRecorded) {
+TEST(Watchdog, ModalLeftOpenAfterItsAnswerIsClosedAndRecorded)
+{
     PatienceGuard patience(100);
     Probe dlg(uitest::SmallTemplate("Never Answered"));
     int answers = 0;
@@ -104,7 +105,8 @@ TEST(Watchdog, ModalLeftOpenAfterItsAnswerIsClosedAndRecorded) {
     EXPECT_TRUE(ui::Operator::TakeFailures().empty()) << "taking clears them";
 }
 
-TEST(Watchdog, ModalWithNoResponderWhileArmedIsClosedAtOnce) {
+TEST(Watchdog, ModalWithNoResponderWhileArmedIsClosedAtOnce)
+{
     // The test main arms the seam; with no responder every modal fails.
     ASSERT_FALSE(ui::Operator::Installed());
     EXPECT_EQ(ui::MessageBox(nullptr, "Nobody reads this"), ui::IDOK);
@@ -116,7 +118,8 @@ TEST(Watchdog, ModalWithNoResponderWhileArmedIsClosedAtOnce) {
     EXPECT_NE(failures[1].find("Unwatched"), std::string::npos) << failures[1];
 }
 
-TEST(Watchdog, ScriptWithNoStepLeftFailsAndClosesTheModal) {
+TEST(Watchdog, ScriptWithNoStepLeftFailsAndClosesTheModal)
+{
     PatienceGuard patience(100);
     // The script's own failure is expected here: check it was reported.
     testing::TestPartResultArray results;
@@ -133,7 +136,8 @@ TEST(Watchdog, ScriptWithNoStepLeftFailsAndClosesTheModal) {
     EXPECT_NE(std::string(results.GetTestPartResult(0).message()).find("second"), std::string::npos);
 }
 
-TEST(Timers, KeepFiringInsideANestedMessageBox) {
+TEST(Timers, KeepFiringInsideANestedMessageBox)
+{
     Probe dlg(uitest::SampleTemplate());
     dlg.onInit = [](Probe& p) {
         p.SetTimer(10, 20);
@@ -142,12 +146,13 @@ TEST(Timers, KeepFiringInsideANestedMessageBox) {
     };
     int ticksInsideBox = 0;
     testsupport::OperatorScript script;
-    script.Then([&](ui::ModalView&) {
-              EXPECT_TRUE(dlg.HasTimer(10));
-              EXPECT_FALSE(dlg.HasTimer(11));
-              ui::MessageBox(&dlg, "waiting");
-              dlg.EndDialog(1);
-          })
+    script
+        .Then([&](ui::ModalView&) {
+            EXPECT_TRUE(dlg.HasTimer(10));
+            EXPECT_FALSE(dlg.HasTimer(11));
+            ui::MessageBox(&dlg, "waiting");
+            dlg.EndDialog(1);
+        })
         .Then([&](ui::ModalView& box) {
             const int before = dlg.timerTicks[10];
             ui::PumpEvents(150);
@@ -160,7 +165,8 @@ TEST(Timers, KeepFiringInsideANestedMessageBox) {
     EXPECT_FALSE(dlg.HasTimer(10)) << "timers die with the window";
 }
 
-TEST(Timers, StopWhenTheWindowIsDestroyedInsideItsOwnRun) {
+TEST(Timers, StopWhenTheWindowIsDestroyedInsideItsOwnRun)
+{
     // The window of a running modal is deleted only once its loop has
     // returned; its timers must not tick in between.
     Probe dlg(uitest::SmallTemplate());
@@ -180,7 +186,8 @@ TEST(Timers, StopWhenTheWindowIsDestroyedInsideItsOwnRun) {
     EXPECT_FALSE(dlg.IsWindow());
 }
 
-TEST(Timers, PostedDeviceEventsRunInsideModalLoops) {
+TEST(Timers, PostedDeviceEventsRunInsideModalLoops)
+{
     Probe dlg(uitest::SmallTemplate());
     bool ran = false;
     RunModal(dlg, [&](ui::ModalView&) {
@@ -196,14 +203,16 @@ TEST(Timers, PostedDeviceEventsRunInsideModalLoops) {
 // A do-nothing automation object for the hosted control.
 class NullControl : public com::IDispatch {
 public:
-    com::HResult Invoke(std::int32_t, com::InvokeKind, std::span<const com::Variant>, com::Variant*) override {
+    com::HResult Invoke(std::int32_t, com::InvokeKind, std::span<const com::Variant>, com::Variant*) override
+    {
         return com::S_OK;
     }
     void Advise(com::IEventSink* sink) override { lastSink = sink; }
     com::IEventSink* lastSink = reinterpret_cast<com::IEventSink*>(1);
 };
 
-TEST(HostedControl, MissingClassMeansNoWindowAndNoInitialisation) {
+TEST(HostedControl, MissingClassMeansNoWindowAndNoInitialisation)
+{
     com::ClassTable::Instance().Unregister(uitest::kTestClsid);
     Probe dlg(uitest::SampleTemplate(true));
     testsupport::OperatorScript script;  // no modal may appear
@@ -214,7 +223,8 @@ TEST(HostedControl, MissingClassMeansNoWindowAndNoInitialisation) {
     EXPECT_FALSE(dlg.IsWindow());
 }
 
-TEST(HostedControl, CreatedByClsidAndReleasedFromItsSinkWithTheWindow) {
+TEST(HostedControl, CreatedByClsidAndReleasedFromItsSinkWithTheWindow)
+{
     NullControl* created = nullptr;
     com::ClassTable::Instance().Register(uitest::kTestClsid, [&created] {
         auto c = std::make_unique<NullControl>();
@@ -252,7 +262,8 @@ const MenuRow kMenuRows[] = {
     {"Alt+Space, Minimize", [](ui::Dialog& d) { ui::act::OpenSystemMenu(d); }, "Mi&nimize", ui::SC_MINIMIZE, 77},
 };
 
-TEST(SystemMenu, StandardItemsPlusAppendedOnesRouteToOnSysCommand) {
+TEST(SystemMenu, StandardItemsPlusAppendedOnesRouteToOnSysCommand)
+{
     for (const MenuRow& row : kMenuRows) {
         SCOPED_TRACE(row.name);
         Probe dlg(uitest::SampleTemplate());
@@ -278,13 +289,14 @@ TEST(SystemMenu, StandardItemsPlusAppendedOnesRouteToOnSysCommand) {
             });
         const int result = dlg.DoModal();
         EXPECT_EQ(result, row.result);
-        EXPECT_EQ(items, (std::vector<std::string>{"&Restore", "&Move", "Mi&nimize", "", "&Close", "",
-                                                   "&About Strivo..."}));
+        EXPECT_EQ(items,
+                  (std::vector<std::string>{"&Restore", "&Move", "Mi&nimize", "", "&Close", "", "&About Strivo..."}));
         EXPECT_EQ(dlg.sysCommands, std::vector<unsigned>{row.command});
     }
 }
 
-TEST(SystemMenu, MenuClosedUnchosenSendsNothing) {
+TEST(SystemMenu, MenuClosedUnchosenSendsNothing)
+{
     Probe dlg(uitest::SampleTemplate());
     testsupport::OperatorScript script;
     script

@@ -21,7 +21,8 @@ using uitest::RunModal;
 constexpr int kPageButton = 2000;
 constexpr int kSheetOnlyButton = 2001;
 
-ui::DialogTemplate PageTemplate(const std::string& caption, std::uint32_t style = ui::DS_Child) {
+ui::DialogTemplate PageTemplate(const std::string& caption, std::uint32_t style = ui::DS_Child)
+{
     ui::DialogTemplate t;
     t.id = 950;
     t.caption = caption;
@@ -50,10 +51,12 @@ ui::DialogTemplate PageTemplate(const std::string& caption, std::uint32_t style 
 
 class CountingPage : public ui::PropertyPage {
 public:
-    explicit CountingPage(const ui::DialogTemplate& t) : PropertyPage(t) {
+    explicit CountingPage(const ui::DialogTemplate& t) : PropertyPage(t)
+    {
         MapCommand(kPageButton, [this] { ++pageCommands; });
     }
-    bool OnInitDialog() override {
+    bool OnInitDialog() override
+    {
         ++inits;
         return true;
     }
@@ -63,7 +66,8 @@ public:
 
 class HelpCounter {
 public:
-    HelpCounter() {
+    HelpCounter()
+    {
         ui::SetHelpHandler([this] { ++count; });
     }
     ~HelpCounter() { ui::SetHelpHandler(nullptr); }
@@ -83,14 +87,17 @@ const SheetCloseRow kSheetCloseRows[] = {
     {"Enter", [](ui::ModalView& v) { v.PressEnter(); }, ui::IDOK},
     {"Escape", [](ui::ModalView& v) { v.PressEscape(); }, ui::IDCANCEL},
     {"close box", [](ui::ModalView& v) { v.CloseBox(); }, ui::IDCANCEL},
-    {"Apply is disabled, then OK", [](ui::ModalView& v) {
+    {"Apply is disabled, then OK",
+     [](ui::ModalView& v) {
          v.Click(ui::ID_APPLY_NOW);
          v.Click(ui::IDHELP);
          v.Click(ui::IDOK);
-     }, ui::IDOK},
+     },
+     ui::IDOK},
 };
 
-TEST(PropertySheet, TabsButtonsAndTheWaysToClose) {
+TEST(PropertySheet, TabsButtonsAndTheWaysToClose)
+{
     for (const SheetCloseRow& row : kSheetCloseRows) {
         SCOPED_TRACE(row.name);
         CountingPage general(PageTemplate("General Settings"));
@@ -129,7 +136,8 @@ TEST(PropertySheet, TabsButtonsAndTheWaysToClose) {
     }
 }
 
-TEST(PropertySheet, PageCommandsBubbleToTheSheetThenTheApplication) {
+TEST(PropertySheet, PageCommandsBubbleToTheSheetThenTheApplication)
+{
     HelpCounter help;
     CountingPage general(PageTemplate("General Settings"));
     CountingPage terminator(PageTemplate("Pre/Postamble", ui::DS_Child | ui::DS_Disabled));
@@ -174,7 +182,8 @@ TEST(PropertySheet, PageCommandsBubbleToTheSheetThenTheApplication) {
 
 // ---- child dialogs on a main window --------------------------------------------
 
-TEST(ChildDialog, PagesLiveHiddenAtTheTopLeftAboveTheTabControl) {
+TEST(ChildDialog, PagesLiveHiddenAtTheTopLeftAboveTheTabControl)
+{
     HelpCounter help;
     Probe main(uitest::SampleTemplate());
     Probe page(PageTemplate("Page"), &main);
@@ -227,7 +236,8 @@ TEST(ChildDialog, PagesLiveHiddenAtTheTopLeftAboveTheTabControl) {
     page.DestroyWindow();  // nothing left to destroy
 }
 
-TEST(ChildDialog, CreateNeedsAParentWindow) {
+TEST(ChildDialog, CreateNeedsAParentWindow)
+{
     Probe parent(uitest::SmallTemplate());
     Probe page(PageTemplate("Page"));
     EXPECT_FALSE(page.Create(&parent));
@@ -235,7 +245,8 @@ TEST(ChildDialog, CreateNeedsAParentWindow) {
     EXPECT_EQ(page.inits, 0);
 }
 
-TEST(Painting, OnPaintRunsFromThePaintEventAndMinimisedStateIsVisible) {
+TEST(Painting, OnPaintRunsFromThePaintEventAndMinimisedStateIsVisible)
+{
     Probe dlg(uitest::SampleTemplate());
     RunModal(dlg, [&](ui::ModalView&) {
         const int before = dlg.paints;

@@ -10,7 +10,8 @@ namespace uitest {
 
 using ui::ControlKind;
 
-ui::DialogTemplate SampleTemplate(bool withHosted) {
+ui::DialogTemplate SampleTemplate(bool withHosted)
+{
     ui::DialogTemplate t;
     t.id = 900;
     t.caption = "Sample Dialog";
@@ -62,7 +63,8 @@ ui::DialogTemplate SampleTemplate(bool withHosted) {
     return t;
 }
 
-ui::DialogTemplate SmallTemplate(const std::string& caption) {
+ui::DialogTemplate SmallTemplate(const std::string& caption)
+{
     ui::DialogTemplate t;
     t.id = 901;
     t.caption = caption;
@@ -84,7 +86,8 @@ ui::DialogTemplate SmallTemplate(const std::string& caption) {
     return t;
 }
 
-bool Probe::OnInitDialog() {
+bool Probe::OnInitDialog()
+{
     ++inits;
     if (onInit) {
         onInit(*this);
@@ -92,17 +95,20 @@ bool Probe::OnInitDialog() {
     return initReturn;
 }
 
-void Probe::OnSysCommand(unsigned command) {
+void Probe::OnSysCommand(unsigned command)
+{
     sysCommands.push_back(command);
     Dialog::OnSysCommand(command);
 }
 
-void Probe::OnPaint() {
+void Probe::OnPaint()
+{
     ++paints;
     DrawIcon(0, 0, ui::LoadIcon(128));
 }
 
-void Probe::CountAll() {
+void Probe::CountAll()
+{
     for (const ui::ControlTemplate& c : Template().controls) {
         if (c.id == ui::IDC_STATIC || c.id == ui::IDOK || c.id == ui::IDCANCEL) {
             continue;
@@ -113,7 +119,8 @@ void Probe::CountAll() {
     }
 }
 
-int RunModal(ui::Dialog& dlg, const std::function<void(ui::ModalView&)>& body) {
+int RunModal(ui::Dialog& dlg, const std::function<void(ui::ModalView&)>& body)
+{
     testsupport::OperatorScript script;
     script.Then([&dlg, &body](ui::ModalView& view) {
         body(view);

@@ -18,9 +18,13 @@ enum : int {
     kPush = 100,
     kPlainCheck = 101,
     kAutoCheck = 102,
-    kRadioA1 = 110, kRadioA2 = 111, kRadioA3 = 112,  // one group run
-    kRadioB1 = 120, kRadioB2 = 121,                  // the next run
-    kRadioS1 = 130, kRadioS2 = 131,                  // each a group of its own
+    kRadioA1 = 110,
+    kRadioA2 = 111,
+    kRadioA3 = 112,  // one group run
+    kRadioB1 = 120,
+    kRadioB2 = 121,  // the next run
+    kRadioS1 = 130,
+    kRadioS2 = 131,  // each a group of its own
     kLineEdit = 140,
     kReport = 141,
     kGroup = 150,

@@ -19,7 +19,8 @@ namespace {
 // OperatorScript) still fail the program.
 class SeamFailureListener : public testing::EmptyTestEventListener {
 public:
-    void OnTestEnd(const testing::TestInfo& info) override {
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
         for (const std::string& failure : ui::Operator::TakeFailures()) {
             std::cerr << info.test_suite_name() << "." << info.name() << ": " << failure << "\n";
             failed = true;
@@ -32,7 +33,8 @@ QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform warns about every window feature it lacks (raise,
 // keyboard grabs, size hints); those lines say nothing about the test.
-void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
     if (type == QtWarningMsg && message.startsWith(QStringLiteral("This plugin does not support"))) {
         return;
     }
@@ -48,7 +50,8 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

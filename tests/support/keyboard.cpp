@@ -8,17 +8,17 @@
 
 namespace testsupport {
 
-QWidget* FocusOf(QWidget* window) {
-    return window == nullptr ? nullptr : window->window()->focusWidget();
-}
+QWidget* FocusOf(QWidget* window) { return window == nullptr ? nullptr : window->window()->focusWidget(); }
 
-void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
     if (QWidget* focus = FocusOf(window)) {
         QTest::keyClick(focus, key, modifiers);
     }
 }
 
-std::string AccessibleName(QWidget* w) {
+std::string AccessibleName(QWidget* w)
+{
     if (w == nullptr) {
         return {};
     }
@@ -28,7 +28,8 @@ std::string AccessibleName(QWidget* w) {
 
 std::string FocusName(QWidget* window) { return AccessibleName(FocusOf(window)); }
 
-std::vector<std::string> TabCycle(QWidget* window, bool backwards) {
+std::vector<std::string> TabCycle(QWidget* window, bool backwards)
+{
     std::vector<std::string> names;
     QWidget* start = FocusOf(window);
     if (start == nullptr) {
@@ -36,8 +37,7 @@ std::vector<std::string> TabCycle(QWidget* window, bool backwards) {
     }
     names.push_back(AccessibleName(start));
     for (int i = 0; i < 100; ++i) {
-        Press(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-              backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        Press(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QWidget* now = FocusOf(window);
         if (now == start || now == nullptr) {
             break;

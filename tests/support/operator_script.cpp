@@ -9,28 +9,33 @@
 #include <utility>
 
 namespace testsupport {
-OperatorScript::OperatorScript() {
+OperatorScript::OperatorScript()
+{
     ui::Operator::Install([this](ui::ModalView& view) { Answer(view); });
 }
 
-OperatorScript::OperatorScript(std::vector<Step> steps) : OperatorScript() {
+OperatorScript::OperatorScript(std::vector<Step> steps) : OperatorScript()
+{
     for (Step& s : steps) {
         steps_.push_back(std::move(s));
     }
 }
 
-OperatorScript::~OperatorScript() {
+OperatorScript::~OperatorScript()
+{
     if (!finished_) {
         Finish();
     }
 }
 
-OperatorScript& OperatorScript::Then(Step step) {
+OperatorScript& OperatorScript::Then(Step step)
+{
     steps_.push_back(std::move(step));
     return *this;
 }
 
-void OperatorScript::Finish() {
+void OperatorScript::Finish()
+{
     finished_ = true;
     ui::Operator::Remove();
     if (!steps_.empty()) {
@@ -41,7 +46,8 @@ void OperatorScript::Finish() {
     }
 }
 
-void OperatorScript::Answer(ui::ModalView& view) {
+void OperatorScript::Answer(ui::ModalView& view)
+{
     std::string line = std::string(ui::ModalKindName(view.Kind())) + " \"" + view.Caption() + "\"";
     if (view.Kind() == ui::ModalKind::MessageBox) {
         line += ": " + view.Text();
@@ -57,7 +63,8 @@ void OperatorScript::Answer(ui::ModalView& view) {
     step(view);
 }
 
-Step ClickOk() {
+Step ClickOk()
+{
     return [](ui::ModalView& view) {
         if (view.Kind() == ui::ModalKind::Dialog || view.Kind() == ui::ModalKind::PropertySheet) {
             view.Click(ui::IDOK);
@@ -67,11 +74,13 @@ Step ClickOk() {
     };
 }
 
-Step ClickButton(std::string caption) {
+Step ClickButton(std::string caption)
+{
     return [caption = std::move(caption)](ui::ModalView& view) { view.ClickButton(caption); };
 }
 
-Step ExpectMessageBox(std::string text) {
+Step ExpectMessageBox(std::string text)
+{
     return [text = std::move(text)](ui::ModalView& view) {
         EXPECT_EQ(view.Kind(), ui::ModalKind::MessageBox) << "caption \"" << view.Caption() << "\"";
         EXPECT_EQ(view.Caption(), ui::AppName());

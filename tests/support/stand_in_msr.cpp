@@ -128,9 +128,8 @@ bool IsBoolProperty(std::int32_t dispid)
 {
     using namespace msrdisp;
     static constexpr std::int32_t kBools[] = {
-        AutoDisable, Claimed,   DataEventEnabled, DeviceEnabled,   FreezeEvents, CapISO,
-        CapJISOne,   CapJISTwo, DecodeData,       ParseDecodeData, CapTransmitSentinels,
-        TransmitSentinels,
+        AutoDisable, Claimed,   DataEventEnabled, DeviceEnabled,   FreezeEvents,         CapISO,
+        CapJISOne,   CapJISTwo, DecodeData,       ParseDecodeData, CapTransmitSentinels, TransmitSentinels,
     };
     return std::find(std::begin(kBools), std::end(kBools), dispid) != std::end(kBools);
 }
@@ -138,12 +137,14 @@ bool IsBoolProperty(std::int32_t dispid)
 bool IsStringProperty(std::int32_t dispid)
 {
     using namespace msrdisp;
+    // clang-format off
     static constexpr std::int32_t kStrings[] = {
         CheckHealthText, DeviceControlDescription, DeviceServiceDescription,
         PhysicalDeviceDescription, PhysicalDeviceName, AccountNumber, ExpirationDate,
         FirstName, MiddleInitial, ServiceCode, Suffix, Surname, Title, Track1Data,
         Track1DiscretionaryData, Track2Data, Track2DiscretionaryData, Track3Data, Track4Data,
     };
+    // clang-format on
     return std::find(std::begin(kStrings), std::end(kStrings), dispid) != std::end(kStrings);
 }
 
@@ -292,7 +293,10 @@ void StandInScript::SetMethodAnswer(std::int32_t dispid, std::int32_t returned, 
     state->methodAnswers[dispid] = {returned, resultCode};
 }
 
-void StandInScript::SetMethodReturns(std::int32_t dispid, std::int32_t rc) { SetMethodAnswer(dispid, rc, OtherCode(rc)); }
+void StandInScript::SetMethodReturns(std::int32_t dispid, std::int32_t rc)
+{
+    SetMethodAnswer(dispid, rc, OtherCode(rc));
+}
 
 void StandInScript::SetMethodResultCode(std::int32_t dispid, std::int32_t rc)
 {
@@ -352,9 +356,8 @@ std::shared_ptr<StandInScript> RegisterStandInMsr()
     auto script = std::make_shared<StandInScript>();
     script->state = std::make_shared<StandInScript::State>();
     std::shared_ptr<StandInScript::State> state = script->state;
-    com::ClassTable::Instance().Register(kMsrClsid, [state]() -> std::unique_ptr<com::IDispatch> {
-        return std::make_unique<StandInMsr>(state);
-    });
+    com::ClassTable::Instance().Register(
+        kMsrClsid, [state]() -> std::unique_ptr<com::IDispatch> { return std::make_unique<StandInMsr>(state); });
     return script;
 }
 

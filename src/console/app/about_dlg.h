@@ -4,16 +4,17 @@
 // uses it and sits below the application library in the link order.
 #pragma once
 
-#include "dialogkit/dialog.h"
-#include "dialogkit/icons.h"
 #include "console/res/app_about_template.h"
 #include "console/res/app_icon.h"
+#include "dialogkit/dialog.h"
+#include "dialogkit/icons.h"
 
 #include <QIcon>
 
 class CAboutDlg : public ui::Dialog {
 public:
-    explicit CAboutDlg(ui::Dialog* parent = nullptr) : ui::Dialog(res::AboutTemplate(), parent) {
+    explicit CAboutDlg(ui::Dialog* parent = nullptr) : ui::Dialog(res::AboutTemplate(), parent)
+    {
         // The template's icon control shows icon resource 128. The program
         // registers it at start-up; a box made without that start-up (a
         // test) registers it here.

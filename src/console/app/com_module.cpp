@@ -14,13 +14,15 @@ std::atomic<bool> g_failInit{false};
 
 }  // namespace
 
-bool CoInitialize() {
+bool CoInitialize()
+{
     if (g_failInit.load() || !ui::HasApplication()) return false;
     ++g_initCount;
     return true;
 }
 
-void CoUninitialize() {
+void CoUninitialize()
+{
     if (g_initCount.load() > 0) --g_initCount;
 }
 
@@ -28,7 +30,8 @@ int CoInitializeCount() { return g_initCount.load(); }
 
 void SetCoInitializeFailure(bool fail) { g_failInit.store(fail); }
 
-void ComModule::Init(std::string modulePath, std::vector<ClassObjectEntry> table) {
+void ComModule::Init(std::string modulePath, std::vector<ClassObjectEntry> table)
+{
     modulePath_ = std::move(modulePath);
     table_ = std::move(table);
     threadId_ = std::this_thread::get_id();
@@ -36,12 +39,14 @@ void ComModule::Init(std::string modulePath, std::vector<ClassObjectEntry> table
     initialised_ = true;
 }
 
-void ComModule::Term() {
+void ComModule::Term()
+{
     RevokeClassObjects();
     initialised_ = false;
 }
 
-bool ComModule::RegisterClassObjects() {
+bool ComModule::RegisterClassObjects()
+{
     // Nothing outside this process can ask for a class object here; the
     // entries are only counted so that revocation matches registration.
     registered_ = static_cast<int>(table_.size());

@@ -1,10 +1,10 @@
 // CMsrTestApp: start-up, command line, registration switches and exit.
 #include "console/app/msr_test_app.h"
 
+#include "console/res/app_registry_script.h"
 #include "console/window/msr_test_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/message_box.h"
-#include "console/res/app_registry_script.h"
 #include "strivo/msr/device_entries.h"
 #include "strivo/registry/registrar.h"
 
@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string ExecutablePath() {
+std::string ExecutablePath()
+{
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.string();
@@ -24,7 +25,8 @@ std::string ExecutablePath() {
 
 // Doubles every apostrophe, so the value can stand inside '...' in a
 // registrar script.
-std::string DoubleApostrophes(const std::string& s) {
+std::string DoubleApostrophes(const std::string& s)
+{
     std::string out;
     for (char c : s) {
         out += c;
@@ -35,7 +37,8 @@ std::string DoubleApostrophes(const std::string& s) {
 
 }  // namespace
 
-void CMsrTestApp::SetCommandLine(std::vector<std::string> argv) {
+void CMsrTestApp::SetCommandLine(std::vector<std::string> argv)
+{
     m_strCmdLine = app::BuildRawCommandLine(argv);
     m_args.assign(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
     if (m_strModulePath.empty()) {
@@ -47,13 +50,15 @@ void CMsrTestApp::SetCommandLine(std::vector<std::string> argv) {
     }
 }
 
-int CMsrTestApp::Run(std::vector<std::string> argv) {
+int CMsrTestApp::Run(std::vector<std::string> argv)
+{
     SetCommandLine(std::move(argv));
     if (InitInstance()) m_nExitCode = app::RunEventLoopUntilTerminated() == 0 ? 0 : 1;
     return ExitInstance();
 }
 
-bool CMsrTestApp::InitInstance() {
+bool CMsrTestApp::InitInstance()
+{
     // 1. The automation module; it also handles the registration switches.
     if (!InitComModule()) return false;
 
@@ -75,7 +80,8 @@ bool CMsrTestApp::InitInstance() {
     return false;
 }
 
-int CMsrTestApp::RunMainWindow() {
+int CMsrTestApp::RunMainWindow()
+{
     ++m_nWindowRuns;
     EnsureDefaultDevice();
     CMsrTestDlg dlg(nullptr);
@@ -85,7 +91,8 @@ int CMsrTestApp::RunMainWindow() {
     return result;
 }
 
-bool CMsrTestApp::InitComModule() {
+bool CMsrTestApp::InitComModule()
+{
     m_bComInitialised = 1;
     if (!app::CoInitialize()) {
         m_bComInitialised = 0;
@@ -118,15 +125,15 @@ bool CMsrTestApp::InitComModule() {
     return false;
 }
 
-bool CMsrTestApp::UpdateRegistry(bool registering) {
+bool CMsrTestApp::UpdateRegistry(bool registering)
+{
     // The program file's path; there are no short (8.3) path forms here, so
     // the full path is used as it is.
     const std::map<std::string, std::string> replacements = {{"Module", DoubleApostrophes(m_strModulePath)}};
     reg::Store store;
-    const reg::Status status =
-        reg::ApplyRegistrarScript(store, res::AppRegistryScript(),
-                                  registering ? reg::RegistrarMode::Register : reg::RegistrarMode::Unregister,
-                                  replacements);
+    const reg::Status status = reg::ApplyRegistrarScript(
+        store, res::AppRegistryScript(), registering ? reg::RegistrarMode::Register : reg::RegistrarMode::Unregister,
+        replacements);
     if (!status) {
         std::cerr << ui::AppName() << ": " << (registering ? "registration" : "removal of the registration")
                   << " failed: " << status.message << "\n";
@@ -137,7 +144,8 @@ bool CMsrTestApp::UpdateRegistry(bool registering) {
     return status.ok;
 }
 
-void CMsrTestApp::EnsureDefaultDevice() {
+void CMsrTestApp::EnsureDefaultDevice()
+{
     opos::DeviceEntries entries;
     bool created = false;
     if (const reg::Status status = entries.EnsureDefault(created); !status) {
@@ -146,7 +154,8 @@ void CMsrTestApp::EnsureDefaultDevice() {
     }
 }
 
-int CMsrTestApp::ExitInstance() {
+int CMsrTestApp::ExitInstance()
+{
     if (m_bComInitialised == 1) {
         m_module.RevokeClassObjects();
         m_module.Term();
@@ -156,13 +165,15 @@ int CMsrTestApp::ExitInstance() {
     return m_nExitCode;
 }
 
-std::string CMsrTestApp::HelpText() {
+std::string CMsrTestApp::HelpText()
+{
     return "Strivo has no help file.\n\n"
            "Its manual is the manual page Strivo(1), shown by the command \"man Strivo\" "
            "once the program is installed, and README.md at the top of its source tree.";
 }
 
-void CMsrTestApp::OnHelp() {
+void CMsrTestApp::OnHelp()
+{
     // Over whatever window is up (the main window, or the reader settings
     // sheet whose page sent the command), captioned with the program's name.
     ui::MessageBox(nullptr, HelpText(), ui::MB_ICONINFORMATION);

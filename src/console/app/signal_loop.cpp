@@ -21,7 +21,8 @@ namespace {
 
 volatile std::sig_atomic_t g_writeFd = -1;
 
-extern "C" void OnTerminationSignal(int) {
+extern "C" void OnTerminationSignal(int)
+{
     const int saved = errno;
     const char byte = 1;
     if (g_writeFd >= 0) {
@@ -32,7 +33,8 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-int RunEventLoopUntilTerminated() {
+int RunEventLoopUntilTerminated()
+{
     if (QCoreApplication::instance() == nullptr) {
         std::cerr << "no application object: cannot run the message loop\n";
         return -1;

@@ -14,19 +14,22 @@ namespace app {
 
 namespace {
 
-bool IsSet(const char* name) {
+bool IsSet(const char* name)
+{
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace
 
-std::string MissingDisplayReason() {
+std::string MissingDisplayReason()
+{
     if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) return {};
     return "no display to show the console on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 
-bool StartToolkit(const std::vector<std::string>& argv) {
+bool StartToolkit(const std::vector<std::string>& argv)
+{
     const bool windows = NeedsWindowSystem(argv);
     if (windows) {
         if (const std::string why = MissingDisplayReason(); !why.empty()) {

@@ -23,8 +23,7 @@ void CheckBoxThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter s
     }
 }
 
-void ValueListThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter setter,
-                            std::int32_t& remembered)
+void ValueListThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter setter, std::int32_t& remembered)
 {
     const int index = page.GetCurSel(id);
     const std::int32_t rc = (main.*setter)(index);

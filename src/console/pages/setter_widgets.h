@@ -26,7 +26,6 @@ void CheckBoxThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter s
 // passes the index to setter. On OPOS_E_CLOSED the list goes back to the
 // remembered value; otherwise the index becomes the remembered value, after
 // the setter's refresh so that the operator's choice wins.
-void ValueListThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter setter,
-                            std::int32_t& remembered);
+void ValueListThroughSetter(ui::Dialog& page, CMsrTestDlg& main, int id, Setter setter, std::int32_t& remembered);
 
 }  // namespace pages

@@ -4,15 +4,14 @@
 // only when a setter answers OPOS_E_CLOSED, because then nothing refreshed it.
 #include "console/pages/tab_page_control.h"
 
-#include "console/window/msr_test_dlg.h"
 #include "binding/opos_names.h"
 #include "console/pages/setter_widgets.h"
 #include "console/res/page_templates.h"
+#include "console/window/msr_test_dlg.h"
 
 #include <string>
 
-CTabPageControl::CTabPageControl(CMsrTestDlg* owner)
-    : ui::Dialog(res::PageTemplate129(), owner), m_pMain(owner)
+CTabPageControl::CTabPageControl(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate129(), owner), m_pMain(owner)
 {
     MapCommand(1010, [this] { OnCheckClicked(1010, &CMsrTestDlg::SetAutoDisable); });
     MapCommand(1013, [this] { OnCheckClicked(1013, &CMsrTestDlg::SetDeviceEnabled); });
@@ -34,10 +33,7 @@ void CTabPageControl::ShowDeviceEnabled() { CheckDlgButton(1013, m_pMain->m_msr.
 
 void CTabPageControl::ShowFreezeEvents() { CheckDlgButton(1014, m_pMain->m_msr.GetFreezeEvents() ? 1 : 0); }
 
-void CTabPageControl::ShowDataEventEnabled()
-{
-    CheckDlgButton(1012, m_pMain->m_msr.GetDataEventEnabled() ? 1 : 0);
-}
+void CTabPageControl::ShowDataEventEnabled() { CheckDlgButton(1012, m_pMain->m_msr.GetDataEventEnabled() ? 1 : 0); }
 
 void CTabPageControl::ShowNamed(int id, const char* name)
 {

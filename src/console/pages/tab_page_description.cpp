@@ -4,15 +4,13 @@
 // only up to it.
 #include "console/pages/tab_page_description.h"
 
-#include "console/window/msr_test_dlg.h"
 #include "console/res/page_templates.h"
+#include "console/window/msr_test_dlg.h"
 
 #include <string>
 
-CTabPageDescription::CTabPageDescription(CMsrTestDlg* owner)
-    : ui::Dialog(res::PageTemplate133(), owner), m_pMain(owner)
-{
-}
+CTabPageDescription::CTabPageDescription(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate133(), owner), m_pMain(owner)
+{}
 
 CTabPageDescription::~CTabPageDescription() = default;
 

@@ -4,13 +4,11 @@
 // only up to it.
 #include "console/pages/tab_page_parsed_data.h"
 
-#include "console/window/msr_test_dlg.h"
 #include "console/res/page_templates.h"
+#include "console/window/msr_test_dlg.h"
 
-CTabPageParsedData::CTabPageParsedData(CMsrTestDlg* owner)
-    : ui::Dialog(res::PageTemplate132(), owner), m_pMain(owner)
-{
-}
+CTabPageParsedData::CTabPageParsedData(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate132(), owner), m_pMain(owner)
+{}
 
 CTabPageParsedData::~CTabPageParsedData() = default;
 

@@ -6,9 +6,9 @@
 // the remembered value); any other answer keeps the setter's refresh.
 #include "console/pages/tab_page_track_control.h"
 
-#include "console/window/msr_test_dlg.h"
 #include "console/pages/setter_widgets.h"
 #include "console/res/page_templates.h"
+#include "console/window/msr_test_dlg.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <array>
@@ -37,8 +37,7 @@ CTabPageTrackControl::CTabPageTrackControl(CMsrTestDlg* owner)
                                       m_lastErrorReportingType);
     });
     MapSelChange(1195, [this] {
-        pages::ValueListThroughSetter(*this, *m_pMain, 1195, &CMsrTestDlg::SetBinaryConversion,
-                                      m_lastBinaryConversion);
+        pages::ValueListThroughSetter(*this, *m_pMain, 1195, &CMsrTestDlg::SetBinaryConversion, m_lastBinaryConversion);
     });
 }
 
@@ -74,10 +73,7 @@ void CTabPageTrackControl::ShowCapTransmitSentinels()
 
 void CTabPageTrackControl::ShowDecodeData() { CheckDlgButton(1019, m_pMain->m_msr.GetDecodeData() ? 1 : 0); }
 
-void CTabPageTrackControl::ShowParseDecodeData()
-{
-    CheckDlgButton(1020, m_pMain->m_msr.GetParseDecodeData() ? 1 : 0);
-}
+void CTabPageTrackControl::ShowParseDecodeData() { CheckDlgButton(1020, m_pMain->m_msr.GetParseDecodeData() ? 1 : 0); }
 
 void CTabPageTrackControl::ShowTransmitSentinels()
 {

@@ -4,13 +4,10 @@
 // only up to it.
 #include "console/pages/tab_page_track_data.h"
 
-#include "console/window/msr_test_dlg.h"
 #include "console/res/page_templates.h"
+#include "console/window/msr_test_dlg.h"
 
-CTabPageTrackData::CTabPageTrackData(CMsrTestDlg* owner)
-    : ui::Dialog(res::PageTemplate131(), owner), m_pMain(owner)
-{
-}
+CTabPageTrackData::CTabPageTrackData(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate131(), owner), m_pMain(owner) {}
 
 CTabPageTrackData::~CTabPageTrackData() = default;
 

@@ -8,7 +8,8 @@
 
 namespace res {
 
-const ui::DialogTemplate& AboutTemplate() {
+const ui::DialogTemplate& AboutTemplate()
+{
     static const ui::DialogTemplate kTemplate = [] {
         ui::DialogTemplate t;
         t.id = IDD_ABOUTBOX;
@@ -32,10 +33,9 @@ const ui::DialogTemplate& AboutTemplate() {
 
         ui::ControlTemplate about;
         about.kind = ui::ControlKind::Static;
-        about.text =
-            "A test console for magnetic stripe readers\n"
-            "driven through the OPOS device model.\n"
-            "Built with the Strivo platform layer on Linux.";
+        about.text = "A test console for magnetic stripe readers\n"
+                     "driven through the OPOS device model.\n"
+                     "Built with the Strivo platform layer on Linux.";
         about.rect = {40, 24, 150, 30};
 
         ui::ControlTemplate ok;

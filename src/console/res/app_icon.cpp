@@ -34,7 +34,8 @@ struct IconPart {
 };
 
 // The parts for an icon of size s, back to front.
-std::vector<IconPart> CardParts(double s) {
+std::vector<IconPart> CardParts(double s)
+{
     // The card: 1.58:1 like a bank card, centred.
     const double cx = s * 0.04, cy = s * 0.20, cw = s * 0.92, ch = s * 0.60;
     const double lineH = std::max(1.0, s / 24.0);
@@ -48,7 +49,8 @@ std::vector<IconPart> CardParts(double s) {
     };
 }
 
-void Paint(QPainter& p, int size) {
+void Paint(QPainter& p, int size)
+{
     p.setRenderHint(QPainter::Antialiasing);
     for (const IconPart& part : CardParts(size)) {
         if (part.strokeWidth > 0)
@@ -65,7 +67,8 @@ void Paint(QPainter& p, int size) {
 }
 
 // Two decimals at most, with a point whatever the process locale is.
-std::string Number(double v) {
+std::string Number(double v)
+{
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2).ptr;
     std::string s(buf, end);
@@ -75,7 +78,8 @@ std::string Number(double v) {
     return s;
 }
 
-std::string Colour(Rgb c) {
+std::string Colour(Rgb c)
+{
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
     return buf;
@@ -83,7 +87,8 @@ std::string Colour(Rgb c) {
 
 }  // namespace
 
-QImage AppIconImage(int size) {
+QImage AppIconImage(int size)
+{
     if (size < 1 || size > 1024) return QImage();
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -92,14 +97,16 @@ QImage AppIconImage(int size) {
     return image;
 }
 
-QIcon AppIcon() {
+QIcon AppIcon()
+{
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return QIcon();
     QIcon icon;
     for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
     return icon;
 }
 
-std::string AppIconSvg() {
+std::string AppIconSvg()
+{
     constexpr int kSize = 256;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "

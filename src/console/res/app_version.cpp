@@ -7,23 +7,25 @@
 
 #define STRIVO_TEXT(x) #x
 #define STRIVO_NUMBER_TEXT(x) STRIVO_TEXT(x)
-#define STRIVO_VERSION_TEXT                                                                      \
-    STRIVO_NUMBER_TEXT(STRIVO_VERSION_MAJOR)                                                     \
-    ", " STRIVO_NUMBER_TEXT(STRIVO_VERSION_MINOR) ", " STRIVO_NUMBER_TEXT(STRIVO_VERSION_PATCH) \
-    ", " STRIVO_NUMBER_TEXT(STRIVO_VERSION_TWEAK)
+#define STRIVO_VERSION_TEXT                                                \
+    STRIVO_NUMBER_TEXT(STRIVO_VERSION_MAJOR)                               \
+    ", " STRIVO_NUMBER_TEXT(STRIVO_VERSION_MINOR) ", " STRIVO_NUMBER_TEXT( \
+        STRIVO_VERSION_PATCH) ", " STRIVO_NUMBER_TEXT(STRIVO_VERSION_TWEAK)
 
 namespace res {
 
-std::string_view VersionRecord::Find(std::string_view key) const {
+std::string_view VersionRecord::Find(std::string_view key) const
+{
     for (const VersionString& s : strings) {
         if (s.key == key) return s.value;
     }
     return {};
 }
 
-const VersionRecord& AppVersion() {
-    static constexpr std::array<std::uint16_t, 4> kNumbers = {
-        STRIVO_VERSION_MAJOR, STRIVO_VERSION_MINOR, STRIVO_VERSION_PATCH, STRIVO_VERSION_TWEAK};
+const VersionRecord& AppVersion()
+{
+    static constexpr std::array<std::uint16_t, 4> kNumbers = {STRIVO_VERSION_MAJOR, STRIVO_VERSION_MINOR,
+                                                              STRIVO_VERSION_PATCH, STRIVO_VERSION_TWEAK};
     static constexpr VersionRecord kRecord{
         .fileVersion = kNumbers,
         .productVersion = kNumbers,
@@ -41,7 +43,8 @@ const VersionRecord& AppVersion() {
     return kRecord;
 }
 
-std::string AppVersionShort() {
+std::string AppVersionShort()
+{
     const VersionRecord& v = AppVersion();
     return std::to_string(v.productVersion[0]) + "." + std::to_string(v.productVersion[1]);
 }

@@ -20,11 +20,11 @@ using ui::Rect;
 constexpr int kMargin = 7;
 constexpr int kButtonCx = 64;
 constexpr int kButtonCy = 14;
-constexpr int kTabX = kMargin + kButtonCx + 8;   // 79
+constexpr int kTabX = kMargin + kButtonCx + 8;  // 79
 constexpr int kTabY = 36;
-constexpr int kTabCx = kPageCx + 24;             // 264
-constexpr int kTabCy = kPageCy + 40;             // 204
-constexpr int kRight = kTabX + kTabCx;           // 343
+constexpr int kTabCx = kPageCx + 24;    // 264
+constexpr int kTabCy = kPageCy + 40;    // 204
+constexpr int kRight = kTabX + kTabCx;  // 343
 constexpr int kReportLabelY = kTabY + kTabCy + 8;
 constexpr int kReportY = kReportLabelY + 12;
 constexpr int kReportCy = 96;
@@ -69,16 +69,15 @@ ui::DialogTemplate Build()
     t.style = ui::DS_SysMenu | ui::DS_MinimizeBox | ui::DS_ModalFrame | ui::DS_AppWindow;
 
     auto& c = t.controls;
-    c.push_back(Button(IDC_CLEAR_REPORT, "Clear Report",
-                       {kMargin, kBottomY, kButtonCx, kButtonCy}, ui::CS_DefaultButton));
+    c.push_back(
+        Button(IDC_CLEAR_REPORT, "Clear Report", {kMargin, kBottomY, kButtonCx, kButtonCy}, ui::CS_DefaultButton));
     c.push_back(Button(IDC_EXIT, "Exit", {kRight - kButtonCx, kBottomY, kButtonCx, kButtonCy}));
     c.push_back(Button(IDC_OPEN, "Open", {kMargin, MethodY(0), kButtonCx, kButtonCy}));
     c.push_back(Button(IDC_CLAIM, "Claim", {kMargin, MethodY(1), kButtonCx, kButtonCy}));
     c.push_back(Button(IDC_CHECK_HEALTH, "CheckHealth...", {kMargin, MethodY(2), kButtonCx, kButtonCy}));
     c.push_back(Button(IDC_CLEAR_INPUT, "ClearInput", {kMargin, MethodY(3), kButtonCx, kButtonCy}));
     // Slot 4 belongs to the hidden "Creat Thread" button further down the list.
-    c.push_back(Button(IDC_DIRECT_IO, "DirectIO...", {kMargin, MethodY(5), kButtonCx, kButtonCy},
-                       ui::CS_Disabled));
+    c.push_back(Button(IDC_DIRECT_IO, "DirectIO...", {kMargin, MethodY(5), kButtonCx, kButtonCy}, ui::CS_Disabled));
     c.push_back(Button(IDC_RELEASE, "Release", {kMargin, MethodY(6), kButtonCx, kButtonCy}));
     c.push_back(Button(IDC_CLOSE, "Close", {kMargin, MethodY(7), kButtonCx, kButtonCy}));
 
@@ -94,8 +93,8 @@ ui::DialogTemplate Build()
     report.id = IDC_REPORT;
     report.kind = ControlKind::Edit;
     report.rect = {kMargin, kReportY, kRight - kMargin, kReportCy};
-    report.style = ui::CS_MultiLine | ui::CS_ReadOnly | ui::CS_VScroll | ui::CS_AutoVScroll |
-                   ui::CS_Sunken | ui::CS_Border | ui::CS_TabStop;
+    report.style = ui::CS_MultiLine | ui::CS_ReadOnly | ui::CS_VScroll | ui::CS_AutoVScroll | ui::CS_Sunken |
+                   ui::CS_Border | ui::CS_TabStop;
     report.accessibleName = "Test Report";
     c.push_back(report);
 
@@ -115,8 +114,7 @@ ui::DialogTemplate Build()
     msr.accessibleName = "MSR control";
     c.push_back(msr);
 
-    c.push_back(Button(IDC_CREATE_THREAD, "Creat Thread", {kMargin, MethodY(4), kButtonCx, kButtonCy},
-                       ui::CS_Hidden));
+    c.push_back(Button(IDC_CREATE_THREAD, "Creat Thread", {kMargin, MethodY(4), kButtonCx, kButtonCy}, ui::CS_Hidden));
 
     ControlTemplate combo;
     combo.id = IDC_DEVICE_NAME;
@@ -124,9 +122,8 @@ ui::DialogTemplate Build()
     combo.rect = {kTabX + 26, 4, 160, 14};
     combo.style = ui::CS_Sorted | ui::CS_VScroll | ui::CS_Hidden | ui::CS_TabStop;
     combo.items = {
-        "USB HID KB: QUELLOR_MINI_USBKB", "USB CDC: QUELLOR_MINI_USBCDC",
-        "USB HID: QUELLOR_MINI_USBHID",   "PS/2 KB: QUELLOR_MINI_PS/2KB",
-        "RS232: QUELLOR_MINI_RS232",      "USB HID KB: QUELLORMiniMSR",
+        "USB HID KB: QUELLOR_MINI_USBKB", "USB CDC: QUELLOR_MINI_USBCDC", "USB HID: QUELLOR_MINI_USBHID",
+        "PS/2 KB: QUELLOR_MINI_PS/2KB",   "RS232: QUELLOR_MINI_RS232",    "USB HID KB: QUELLORMiniMSR",
     };
     combo.accessibleName = "Open";
     c.push_back(combo);

@@ -14,8 +14,7 @@ using ui::ControlTemplate;
 using ui::DialogTemplate;
 using ui::Rect;
 
-constexpr std::uint32_t kReadOnlyEdit =
-    ui::CS_ReadOnly | ui::CS_Border | ui::CS_TabStop | ui::CS_AutoHScroll;
+constexpr std::uint32_t kReadOnlyEdit = ui::CS_ReadOnly | ui::CS_Border | ui::CS_TabStop | ui::CS_AutoHScroll;
 constexpr std::uint32_t kAutoCheck = ui::CS_Auto | ui::CS_TabStop;
 constexpr std::uint32_t kDropList = ui::CS_VScroll | ui::CS_TabStop;
 
@@ -130,12 +129,12 @@ DialogTemplate BuildTrackControl()
     // Right column: the three lists, each under its label.
     c.push_back(Label("TracksToRead:", {122, 7, 111, 8}));
     c.push_back(Control(1022, ControlKind::ComboBox, "", {122, 17, 111, 12}, kDropList,
-                        {"MSR_TR_1", "MSR_TR_2", "MSR_TR_3", "MSR_TR_4", "MSR_TR_1_2", "MSR_TR_1_3",
-                         "MSR_TR_1_4", "MSR_TR_2_3", "MSR_TR_2_4", "MSR_TR_3_4", "MSR_TR_1_2_3",
-                         "MSR_TR_1_2_4", "MSR_TR_1_3_4", "MSR_TR_2_3_4", "MSR_TR_1_2_3_4"}));
+                        {"MSR_TR_1", "MSR_TR_2", "MSR_TR_3", "MSR_TR_4", "MSR_TR_1_2", "MSR_TR_1_3", "MSR_TR_1_4",
+                         "MSR_TR_2_3", "MSR_TR_2_4", "MSR_TR_3_4", "MSR_TR_1_2_3", "MSR_TR_1_2_4", "MSR_TR_1_3_4",
+                         "MSR_TR_2_3_4", "MSR_TR_1_2_3_4"}));
     c.push_back(Label("ErrorReportingType:", {122, 37, 111, 8}));
-    c.push_back(Control(1024, ControlKind::ComboBox, "", {122, 47, 111, 12}, kDropList,
-                        {"MSR_ERT_CARD", "MSR_ERT_TRACK"}));
+    c.push_back(
+        Control(1024, ControlKind::ComboBox, "", {122, 47, 111, 12}, kDropList, {"MSR_ERT_CARD", "MSR_ERT_TRACK"}));
     c.push_back(Label("BinaryConversion:", {122, 67, 111, 8}));
     c.push_back(Control(1195, ControlKind::ComboBox, "", {122, 77, 111, 12}, kDropList,
                         {"OPOS_BC_NONE", "OPOS_BC_NIBBLE", "OPOS_BC_DECIMAL"}));
@@ -163,9 +162,8 @@ DialogTemplate BuildParsedData()
         const char* label;
         int id;
     } fields[] = {
-        {"AccountNumber:", 1029}, {"ExpirationDate:", 1010}, {"FirstName:", 1011},
-        {"MiddleInitial:", 1012}, {"Surname:", 1013},        {"Title:", 1014},
-        {"Suffix:", 1015},        {"ServiceCode:", 1016},
+        {"AccountNumber:", 1029}, {"ExpirationDate:", 1010}, {"FirstName:", 1011}, {"MiddleInitial:", 1012},
+        {"Surname:", 1013},       {"Title:", 1014},          {"Suffix:", 1015},    {"ServiceCode:", 1016},
     };
     int y = 5;
     for (const auto& f : fields) {
@@ -182,9 +180,8 @@ DialogTemplate BuildDescription()
         const char* label;
         int id;
     } fields[] = {
-        {"DeviceControlDescription:", 1038}, {"DeviceControlVersion:", 1010},
-        {"DeviceServiceDescription:", 1011}, {"DeviceServiceVersion:", 1012},
-        {"PhysicalDeviceDescription:", 1013}, {"PhysicalDeviceName:", 1014},
+        {"DeviceControlDescription:", 1038}, {"DeviceControlVersion:", 1010},      {"DeviceServiceDescription:", 1011},
+        {"DeviceServiceVersion:", 1012},     {"PhysicalDeviceDescription:", 1013}, {"PhysicalDeviceName:", 1014},
     };
     int y = 7;
     for (const auto& f : fields) {

@@ -154,8 +154,7 @@ DialogTemplate BuildRS232Param()
     c.push_back(Group(1093, "Baud Rate", {7, 7, 70, 66}));
     AddStacked(t, {{1110, "2400"}, {1111, "4800"}, {1112, "9600"}, {1113, "19200"}}, 15, 19, 55, false);
     c.push_back(Group(1094, "Parity", {83, 7, 70, 79}));
-    AddStacked(t, {{1095, "Odd"}, {1096, "Even"}, {1097, "Mark"}, {1098, "Space"}, {1099, "None"}}, 91, 19, 55,
-               false);
+    AddStacked(t, {{1095, "Odd"}, {1096, "Even"}, {1097, "Mark"}, {1098, "Space"}, {1099, "None"}}, 91, 19, 55, false);
     c.push_back(Group(1100, "Data Bits", {159, 7, 75, 40}));
     AddStacked(t, {{1101, "7 Bits"}, {1102, "8 Bits"}}, 167, 19, 60, false);
     c.push_back(Group(1103, "Handshaking", {240, 7, 79, 40}));
@@ -210,20 +209,16 @@ DialogTemplate BuildOutputFmt()
     DialogTemplate t = SheetPage(IDD_PP_OUTPUT_FMT, "Output Format", 324, 180, ui::DS_Child | ui::DS_Disabled);
     auto& c = t.controls;
     c.push_back(Group(ui::IDC_STATIC, "Data Format", {7, 7, 110, 53}));
-    AddStacked(t, {{1130, "QLR Format"}, {1131, "UVX RS232 Format"}, {1132, "Magnor RS232 Format"}}, 15, 19, 96,
-               false);
+    AddStacked(t, {{1130, "QLR Format"}, {1131, "UVX RS232 Format"}, {1132, "Magnor RS232 Format"}}, 15, 19, 96, false);
     c.push_back(Group(ui::IDC_STATIC, "UVX LRC Option", {7, 65, 110, 40}));
     AddStacked(t, {{1133, "Send  LRC"}, {1134, "Do Not Send LRC"}}, 15, 77, 96, false);
     // Magnor options: six untitled boxes, one pair of radios side by side in
     // each.
     c.push_back(Group(ui::IDC_STATIC, "Magnor Options", {123, 7, 194, 159}));
     const RadioRow pairs[6][2] = {
-        {{1135, "Unbuffered mode"}, {1136, "Buffered mode"}},
-        {{1137, "I/R command"}, {1138, "+/- command"}},
-        {{1139, "Send STX"}, {1140, "Not send STX"}},
-        {{1141, "Send  ESC"}, {1142, "Not send ESC"}},
-        {{1143, "Send CR"}, {1144, "Not send CR"}},
-        {{1145, "Send ETX"}, {1146, "Not send ETX"}},
+        {{1135, "Unbuffered mode"}, {1136, "Buffered mode"}}, {{1137, "I/R command"}, {1138, "+/- command"}},
+        {{1139, "Send STX"}, {1140, "Not send STX"}},         {{1141, "Send  ESC"}, {1142, "Not send ESC"}},
+        {{1143, "Send CR"}, {1144, "Not send CR"}},           {{1145, "Send ETX"}, {1146, "Not send ETX"}},
     };
     int y = 18;
     for (const auto& pair : pairs) {

@@ -4,8 +4,8 @@
 // to the reader.
 #pragma once
 
-#include "dialogkit/property_sheet.h"
 #include "console/settings/reader_settings.h"
+#include "dialogkit/property_sheet.h"
 
 class CMsrTestDlg;
 

@@ -5,8 +5,8 @@
 // dialog, and the answer goes back through the by-reference argument.
 #include "console/window/msr_test_dlg.h"
 
-#include "console/window/error_response_dlg.h"
 #include "binding/opos_names.h"
+#include "console/window/error_response_dlg.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 
@@ -54,8 +54,8 @@ void CMsrTestDlg::OnMsrDataEvent(std::int32_t status)
     WriteReport("OnMsrDataEvent", "DataEvent is received.");
 }
 
-void CMsrTestDlg::OnMsrErrorEvent(std::int32_t resultCode, std::int32_t resultCodeExtended,
-                                  std::int32_t errorLocus, std::int32_t* pErrorResponse)
+void CMsrTestDlg::OnMsrErrorEvent(std::int32_t resultCode, std::int32_t resultCodeExtended, std::int32_t errorLocus,
+                                  std::int32_t* pErrorResponse)
 {
     m_msr.SetDataEventEnabled(true);
     const std::int32_t reportingType = m_msr.GetErrorReportingType();

@@ -5,10 +5,10 @@
 // message box, which comes before the report lines of the same outcome.
 #include "console/window/msr_test_dlg.h"
 
-#include "console/window/health_level_dlg.h"
 #include "binding/opos_names.h"
 #include "console/pages/tab_page_control.h"
 #include "console/pages/tab_page_track_control.h"
+#include "console/window/health_level_dlg.h"
 #include "dialogkit/message_box.h"
 #include "strivo/msr/opos_constants.h"
 
@@ -31,10 +31,7 @@ const char* OpenFailureName(std::int32_t rc)
 
 }  // namespace
 
-void CMsrTestDlg::Message(const char* text)
-{
-    ui::MessageBox(this, text, ui::MB_OK);
-}
+void CMsrTestDlg::Message(const char* text) { ui::MessageBox(this, text, ui::MB_OK); }
 
 void CMsrTestDlg::OnOpenDevice()
 {

@@ -13,7 +13,6 @@
 #include "console/res/main_dialog_res.h"
 #include "console/res/main_strings.h"
 
-
 #include <QWidget>
 
 #include <thread>
@@ -167,20 +166,14 @@ CTabPageDescription* CMsrTestDlg::PageDescription() const
     return static_cast<CTabPageDescription*>(m_pages[kDescription]);
 }
 
-CTabPageControl* CMsrTestDlg::PageControl() const
-{
-    return static_cast<CTabPageControl*>(m_pages[kControl]);
-}
+CTabPageControl* CMsrTestDlg::PageControl() const { return static_cast<CTabPageControl*>(m_pages[kControl]); }
 
 CTabPageTrackControl* CMsrTestDlg::PageTrackControl() const
 {
     return static_cast<CTabPageTrackControl*>(m_pages[kTrackControl]);
 }
 
-CTabPageTrackData* CMsrTestDlg::PageTrackData() const
-{
-    return static_cast<CTabPageTrackData*>(m_pages[kTrackData]);
-}
+CTabPageTrackData* CMsrTestDlg::PageTrackData() const { return static_cast<CTabPageTrackData*>(m_pages[kTrackData]); }
 
 CTabPageParsedData* CMsrTestDlg::PageParsedData() const
 {
@@ -233,10 +226,7 @@ void CMsrTestDlg::RefreshDataPages()
     }
 }
 
-void CMsrTestDlg::OnTimer(int timerId)
-{
-    OnRefreshTimer(timerId);
-}
+void CMsrTestDlg::OnTimer(int timerId) { OnRefreshTimer(timerId); }
 
 void CMsrTestDlg::OnRefreshTimer(int timerId)
 {

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "binding/msr_co.h"
-#include "dialogkit/dialog.h"
 #include "console/settings/reader_settings.h"
+#include "dialogkit/dialog.h"
 #include "strivo/com/dispatch.h"
 
 #include <QIcon>
@@ -101,8 +101,8 @@ public:
 
     // ---- control events (events.cpp) -------------------------------------
     void OnMsrDataEvent(std::int32_t status);
-    void OnMsrErrorEvent(std::int32_t resultCode, std::int32_t resultCodeExtended,
-                         std::int32_t errorLocus, std::int32_t* pErrorResponse);
+    void OnMsrErrorEvent(std::int32_t resultCode, std::int32_t resultCodeExtended, std::int32_t errorLocus,
+                         std::int32_t* pErrorResponse);
     void OnMsrStatusUpdateEvent(std::int32_t data);
     void OnMsrDirectIOEvent(std::int32_t eventNumber, std::int32_t* pData, com::OleString* pString);
     void OnTemp();

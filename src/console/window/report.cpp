@@ -1,11 +1,11 @@
 // CMsrTestDlg: the test report - writing entries, clearing and saving it.
 #include "console/window/msr_test_dlg.h"
 
-#include "console/window/report_file.h"
 #include "binding/opos_names.h"
+#include "console/res/main_dialog_res.h"
+#include "console/window/report_file.h"
 #include "dialogkit/file_dialog.h"
 #include "dialogkit/message_box.h"
-#include "console/res/main_dialog_res.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <ctime>
@@ -14,7 +14,7 @@ void CMsrTestDlg::WriteReport(const char* name, const char* text)
 {
     char stamp[32] = {};
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     if (localtime_r(&now, &local) == nullptr || std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local) == 0) {
         stamp[0] = '\0';
     }
@@ -54,10 +54,7 @@ void CMsrTestDlg::WriteResult(const char* name, std::int32_t resultCode, std::in
     WriteReport(name, text.c_str());
 }
 
-void CMsrTestDlg::OnClearReport()
-{
-    SetDlgItemText(res::IDC_REPORT, "");
-}
+void CMsrTestDlg::OnClearReport() { SetDlgItemText(res::IDC_REPORT, ""); }
 
 void CMsrTestDlg::OnSaveReport()
 {

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <vector>
@@ -63,10 +63,7 @@ Failure Classify(int error)
     }
 }
 
-Result Fail(int error)
-{
-    return Result{Classify(error), error};
-}
+Result Fail(int error) { return Result{Classify(error), error}; }
 
 // The file the operator means: a symbolic link is followed so that its
 // target, not the link, receives the report.
@@ -188,8 +185,7 @@ Attempt Replace(const std::string& target, std::string_view data, const struct s
             Discard(fd, tmp);
             return Done(Fail(error));
         }
-        if ((mine.st_uid != old->st_uid || mine.st_gid != old->st_gid) &&
-            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        if ((mine.st_uid != old->st_uid || mine.st_gid != old->st_gid) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
             Discard(fd, tmp);
             return InPlaceInstead();
         }
@@ -257,8 +253,7 @@ Result RewriteInPlace(const std::string& target, std::string_view data, const Io
 
     // Room for the longer new report is claimed before any old byte is
     // overwritten, so a full disk is found while the file is still intact.
-    if (data.size() > old.size() &&
-        ::fallocate(fd, 0, 0, static_cast<off_t>(data.size())) != 0 &&
+    if (data.size() > old.size() && ::fallocate(fd, 0, 0, static_cast<off_t>(data.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         const int error = errno;
         ::ftruncate(fd, static_cast<off_t>(old.size()));

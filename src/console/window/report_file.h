@@ -46,8 +46,8 @@ const Io& SystemIo();
 
 // How a successful save reached the file (for tests and diagnostics).
 enum class Method {
-    Replaced,   // a temporary file renamed over the target (or a new file)
-    InPlace,    // the existing file rewritten
+    Replaced,  // a temporary file renamed over the target (or a new file)
+    InPlace,   // the existing file rewritten
 };
 
 // Writes exactly the bytes of data to path (a symbolic link is followed to

@@ -29,9 +29,12 @@ std::string ToDecimalText(std::span<const std::uint8_t> bytes)
 std::string ToBinaryText(BinaryConversion conversion, std::span<const std::uint8_t> bytes)
 {
     switch (conversion) {
-    case BinaryConversion::Nibble: return ToNibbleText(bytes);
-    case BinaryConversion::Decimal: return ToDecimalText(bytes);
-    case BinaryConversion::None: break;
+    case BinaryConversion::Nibble:
+        return ToNibbleText(bytes);
+    case BinaryConversion::Decimal:
+        return ToDecimalText(bytes);
+    case BinaryConversion::None:
+        break;
     }
     return std::string(bytes.begin(), bytes.end());
 }

@@ -25,10 +25,7 @@ bool AllDigits(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-bool IsAccountNumber(std::string_view s)
-{
-    return !s.empty() && s.size() <= kMaxAccountDigits && AllDigits(s);
-}
+bool IsAccountNumber(std::string_view s) { return !s.empty() && s.size() <= kMaxAccountDigits && AllDigits(s); }
 
 // The suffix word without its trailing '.', or empty when word is no suffix.
 std::string_view AsSuffix(std::string_view word)
@@ -37,8 +34,7 @@ std::string_view AsSuffix(std::string_view word)
         word.remove_suffix(1);
     }
     static constexpr std::array<std::string_view, 6> kSuffixes{"JR", "SR", "II", "III", "IV", "V"};
-    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word
-                                                                                   : std::string_view{};
+    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word : std::string_view{};
 }
 
 struct TrackFields {
@@ -120,8 +116,8 @@ ParsedCard ParseTracks(std::string_view track1, std::string_view track2)
         const std::string_view body = track1.substr(1);
         const auto panEnd = body.find('^');
         const auto nameEnd = panEnd == std::string_view::npos ? panEnd : body.find('^', panEnd + 1);
-        if (nameEnd != std::string_view::npos && IsAccountNumber(body.substr(0, panEnd))
-            && nameEnd - panEnd - 1 <= kMaxNameLength) {
+        if (nameEnd != std::string_view::npos && IsAccountNumber(body.substr(0, panEnd)) &&
+            nameEnd - panEnd - 1 <= kMaxNameLength) {
             t1.accountNumber = body.substr(0, panEnd);
             const CardName name = ParseName(body.substr(panEnd + 1, nameEnd - panEnd - 1));
             card.surname = name.surname;
@@ -134,8 +130,8 @@ ParsedCard ParseTracks(std::string_view track1, std::string_view track2)
     }
 
     TrackFields t2;
-    if (const auto panEnd = track2.find('='); panEnd != std::string_view::npos
-        && IsAccountNumber(track2.substr(0, panEnd))) {
+    if (const auto panEnd = track2.find('=');
+        panEnd != std::string_view::npos && IsAccountNumber(track2.substr(0, panEnd))) {
         t2.accountNumber = track2.substr(0, panEnd);
         ParseTail(track2.substr(panEnd + 1), '=', t2);
     }

@@ -53,20 +53,20 @@ EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c, std::size
     }
     const std::string name = "track " + std::to_string(static_cast<int>(t));
     if (data.size() > f->MaxDataLength()) {
-        return Fail(name + " data is " + std::to_string(data.size()) + " characters long; at most "
-                    + std::to_string(f->MaxDataLength()) + " fit between the sentinels");
+        return Fail(name + " data is " + std::to_string(data.size()) + " characters long; at most " +
+                    std::to_string(f->MaxDataLength()) + " fit between the sentinels");
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         const char ch = data[i];
         if (!f->HasChar(ch)) {
             const char last = static_cast<char>(f->firstChar + f->dataMask);
-            return Fail(name + " cannot hold " + Printable(ch) + " at position " + std::to_string(i + 1)
-                        + "; its characters run from '" + f->firstChar + "' to '" + last + "'");
+            return Fail(name + " cannot hold " + Printable(ch) + " at position " + std::to_string(i + 1) +
+                        "; its characters run from '" + f->firstChar + "' to '" + last + "'");
         }
         if (ch == f->endSentinel || ch == f->startSentinel) {
             const char* which = ch == f->endSentinel ? "end" : "start";
-            return Fail(name + " data holds the " + which + " sentinel '" + ch + "' at position "
-                        + std::to_string(i + 1));
+            return Fail(name + " data holds the " + which + " sentinel '" + ch + "' at position " +
+                        std::to_string(i + 1));
         }
     }
 
@@ -91,8 +91,8 @@ EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c, std::size
         break;
     case Corruption::Parity:
         if (parityIndex >= raw.size()) {
-            return Fail("parity fault at character " + std::to_string(parityIndex) + " is past the end of "
-                        + name + ", which has " + std::to_string(raw.size()) + " characters");
+            return Fail("parity fault at character " + std::to_string(parityIndex) + " is past the end of " + name +
+                        ", which has " + std::to_string(raw.size()) + " characters");
         }
         raw[parityIndex] = static_cast<std::uint8_t>(raw[parityIndex] ^ f->parityBit);
         break;

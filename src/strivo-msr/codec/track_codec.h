@@ -46,8 +46,7 @@ struct EncodeResult {
 // a sentinel inside the data (ISO 7811 keeps the start and end sentinels for
 // framing; neither is a data character), data longer than the track holds, or
 // a parityIndex past the end of the track.
-EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c = Corruption::None,
-                         std::size_t parityIndex = 1);
+EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c = Corruption::None, std::size_t parityIndex = 1);
 
 struct DecodeResult {
     TrackError error = TrackError::None;

@@ -22,10 +22,7 @@ bool TrackFormat::HasChar(char ch) const
     return code >= 0 && code <= dataMask;
 }
 
-std::uint8_t TrackFormat::ToRaw(char ch) const
-{
-    return WithParity(CodeOf(ch));
-}
+std::uint8_t TrackFormat::ToRaw(char ch) const { return WithParity(CodeOf(ch)); }
 
 std::uint8_t TrackFormat::WithParity(std::uint8_t code) const
 {
@@ -40,17 +37,17 @@ bool TrackFormat::IsValidRaw(std::uint8_t raw) const
     return (raw & ~allowed) == 0 && std::popcount(raw) % 2 == 1;
 }
 
-char TrackFormat::ToChar(std::uint8_t raw) const
-{
-    return static_cast<char>(firstChar + (raw & dataMask));
-}
+char TrackFormat::ToChar(std::uint8_t raw) const { return static_cast<char>(firstChar + (raw & dataMask)); }
 
 const TrackFormat* FormatOf(Track t)
 {
     switch (t) {
-    case Track::T1: return &kTrack1;
-    case Track::T2: return &kTrack2;
-    case Track::T3: return &kTrack3;
+    case Track::T1:
+        return &kTrack1;
+    case Track::T2:
+        return &kTrack2;
+    case Track::T3:
+        return &kTrack3;
     }
     return nullptr;
 }

@@ -122,10 +122,7 @@ Variant Variant::FromI4(std::int32_t v)
     return r;
 }
 
-Variant Variant::FromBool(bool v)
-{
-    return FromRawBool(v ? std::int16_t{-1} : std::int16_t{0});
-}
+Variant Variant::FromBool(bool v) { return FromRawBool(v ? std::int16_t{-1} : std::int16_t{0}); }
 
 Variant Variant::FromRawBool(std::int16_t raw)
 {

@@ -43,8 +43,8 @@ std::string EncodeName(const std::string& name)
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || (c == '.' && i > 0);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || (c == '.' && i > 0);
         if (plain) {
             out.push_back(c);
         } else {
@@ -80,10 +80,7 @@ std::string LockFileName(const std::string& logicalName)
 
 ClaimLock::ClaimLock(std::string logicalName) : path_(PathFor(logicalName)) {}
 
-ClaimLock::~ClaimLock()
-{
-    Release();
-}
+ClaimLock::~ClaimLock() { Release(); }
 
 std::string ClaimLock::PathFor(const std::string& logicalName)
 {

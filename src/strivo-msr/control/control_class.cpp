@@ -13,9 +13,6 @@ void RegisterMsrControlClass()
     RegisterBuiltInServices();
 }
 
-void WaitForControlDeviceThreads()
-{
-    MsrControl::WaitForDeviceThreads();
-}
+void WaitForControlDeviceThreads() { MsrControl::WaitForDeviceThreads(); }
 
 }  // namespace opos

@@ -11,8 +11,7 @@ DeviceEntry EntryFromKey(const reg::Key& key)
     entry.logicalName = key.name();
     entry.service = key.defaultValue.value_or(std::string());
     for (const auto& [name, value] : key.values) {
-        entry.settings[name] =
-            value.type == reg::Value::Type::Dword ? std::to_string(value.dword) : value.str;
+        entry.settings[name] = value.type == reg::Value::Type::Dword ? std::to_string(value.dword) : value.str;
     }
     return entry;
 }
@@ -35,8 +34,7 @@ std::string CheckName(const std::string& name)
 
 }  // namespace
 
-reg::Status DeviceEntries::Find(const std::string& logicalName,
-                                std::optional<DeviceEntry>& entry) const
+reg::Status DeviceEntries::Find(const std::string& logicalName, std::optional<DeviceEntry>& entry) const
 {
     entry.reset();
     if (!CheckName(logicalName).empty()) {

@@ -30,23 +30,14 @@ MsrControl::MsrControl() : impl_(std::make_unique<Impl>()) {}
 
 MsrControl::~MsrControl() = default;
 
-void MsrControl::Advise(com::IEventSink* sink)
-{
-    impl_->sink = sink;
-}
+void MsrControl::Advise(com::IEventSink* sink) { impl_->sink = sink; }
 
-void MsrControl::SetDeviceLookup(DeviceLookup lookup)
-{
-    impl_->lookup = std::move(lookup);
-}
+void MsrControl::SetDeviceLookup(DeviceLookup lookup) { impl_->lookup = std::move(lookup); }
 
-void MsrControl::WaitForDeviceThreads()
-{
-    DeviceThread::WaitAllIdle();
-}
+void MsrControl::WaitForDeviceThreads() { DeviceThread::WaitAllIdle(); }
 
-com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind,
-                                std::span<const com::Variant> args, com::Variant* result)
+com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind, std::span<const com::Variant> args,
+                                com::Variant* result)
 {
     Impl& c = *impl_;
     auto answer = [&](std::int32_t rc) {

@@ -81,15 +81,9 @@ struct Props {
 };
 
 // Automation numbers: an I4 or a BOOL, read as an I4.
-inline bool IsNumber(const Variant& v)
-{
-    return v.is(com::VarType::I4) || v.is(com::VarType::Bool);
-}
+inline bool IsNumber(const Variant& v) { return v.is(com::VarType::I4) || v.is(com::VarType::Bool); }
 
-inline std::int32_t ToI4(const Variant& v)
-{
-    return v.is(com::VarType::Bool) ? (v.boolean() ? 1 : 0) : v.i4();
-}
+inline std::int32_t ToI4(const Variant& v) { return v.is(com::VarType::Bool) ? (v.boolean() ? 1 : 0) : v.i4(); }
 
 struct MsrControl::Impl {
     // What the service reports, handed to the device thread and from there
@@ -98,8 +92,7 @@ struct MsrControl::Impl {
     public:
         Listener(Impl* owner, std::uint64_t generation, DeviceThread* thread)
             : owner_(owner), alive_(owner->alive), generation_(generation), thread_(thread)
-        {
-        }
+        {}
         void OnCardRead(const RawCard& card) override;
         void OnReadFailure(const std::string& why) override;
         void OnPowerState(std::int32_t powerState) override;
@@ -196,7 +189,6 @@ struct MsrControl::Impl {
 // dispatch outcome, with the OPOS result of a put in ResultCode.
 com::HResult GetProperty(const MsrControl::Impl& c, std::int32_t dispid, std::span<const Variant> args,
                          Variant* result);
-com::HResult PutProperty(MsrControl::Impl& c, std::int32_t dispid, std::span<const Variant> args,
-                         Variant* result);
+com::HResult PutProperty(MsrControl::Impl& c, std::int32_t dispid, std::span<const Variant> args, Variant* result);
 
 }  // namespace opos

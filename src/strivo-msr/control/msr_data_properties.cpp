@@ -49,13 +49,12 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
             out = com::OleFromNarrow(text);
             continue;
         }
-        const std::vector<std::uint8_t> codes =
-            codec::CharacterCodes(static_cast<codec::Track>(t + 1), text);
+        const std::vector<std::uint8_t> codes = codec::CharacterCodes(static_cast<codec::Track>(t + 1), text);
         if (p.binaryConversion == OPOS_BC_NONE) {
             out = OleFromBytes(codes);
         } else {
-            out = com::OleFromNarrow(codec::ToBinaryText(
-                static_cast<codec::BinaryConversion>(p.binaryConversion), codes));
+            out = com::OleFromNarrow(
+                codec::ToBinaryText(static_cast<codec::BinaryConversion>(p.binaryConversion), codes));
         }
     }
     p.parsed = {};

@@ -25,10 +25,7 @@ void MsrControl::Impl::ScheduleDelivery()
     });
 }
 
-bool MsrControl::Impl::CanDeliverInput() const
-{
-    return !input.empty() && p.dataEventEnabled && !p.freezeEvents;
-}
+bool MsrControl::Impl::CanDeliverInput() const { return !input.empty() && p.dataEventEnabled && !p.freezeEvents; }
 
 // Delivers one event and schedules the next. Events are never nested:
 // while a handler runs (perhaps in a modal loop), nothing else goes out.
@@ -77,8 +74,7 @@ void MsrControl::Impl::FireOther(OtherEvent& e)
     } else {
         std::int32_t data = e.data;
         OleString text = com::OleFromNarrow(e.text);
-        std::array<Variant, 3> args = {Variant::FromI4(e.number), Variant::RefI4(&data),
-                                       Variant::RefBstr(&text)};
+        std::array<Variant, 3> args = {Variant::FromI4(e.number), Variant::RefI4(&data), Variant::RefBstr(&text)};
         Fire(e.dispid, args);
     }
 }
@@ -104,8 +100,8 @@ void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>
     } else if (item.overflow) {
         // The overflow report: OPOS_E_FAILURE with the number of swipes
         // dropped in ResultCodeExtended. Input is taken again from here.
-        ext = static_cast<std::int32_t>(
-            std::min<std::uint64_t>(droppedSwipes, std::numeric_limits<std::int32_t>::max()));
+        ext =
+            static_cast<std::int32_t>(std::min<std::uint64_t>(droppedSwipes, std::numeric_limits<std::int32_t>::max()));
         EndOverflow();
     }
     p.resultCode = rc;
@@ -116,8 +112,8 @@ void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>
     // data is buffered behind the error, clear otherwise.
     const std::int32_t fallback = item.locus == OPOS_EL_INPUT_DATA ? OPOS_ER_CONTINUEINPUT : OPOS_ER_CLEAR;
     std::int32_t response = fallback;
-    std::array<Variant, 4> args = {Variant::FromI4(rc), Variant::FromI4(ext),
-                                   Variant::FromI4(item.locus), Variant::RefI4(&response)};
+    std::array<Variant, 4> args = {Variant::FromI4(rc), Variant::FromI4(ext), Variant::FromI4(item.locus),
+                                   Variant::RefI4(&response)};
     Fire(msrdisp::ErrorEvent, args);
     if (aliveToken.expired() || generation != gen) {
         return;  // the handler closed the device or destroyed the control

@@ -24,22 +24,10 @@ struct Property {
     std::int32_t (*apply)(Impl&, std::int32_t);  // null: read-only
 };
 
-Variant Bool(bool v)
-{
-    return Variant::FromBool(v);
-}
-Variant I4(std::int32_t v)
-{
-    return Variant::FromI4(v);
-}
-Variant Str(const std::string& v)
-{
-    return Variant::FromNarrow(v);
-}
-Variant Ole(const OleString& v)
-{
-    return Variant::FromBstr(v);
-}
+Variant Bool(bool v) { return Variant::FromBool(v); }
+Variant I4(std::int32_t v) { return Variant::FromI4(v); }
+Variant Str(const std::string& v) { return Variant::FromNarrow(v); }
+Variant Ole(const OleString& v) { return Variant::FromBstr(v); }
 
 std::int32_t RangeCheck(std::int32_t v, std::int32_t lo, std::int32_t hi)
 {
@@ -62,14 +50,12 @@ const Property kProperties[] = {
          c.p.binaryConversion = v;
          return OPOS_SUCCESS;
      }},
-    {msrdisp::CapPowerReporting, N, [](const Impl& c) { return I4(c.p.service.capPowerReporting); },
-     nullptr, false, nullptr},
-    {msrdisp::CheckHealthText, S, [](const Impl& c) { return Str(c.p.checkHealthText); }, nullptr,
-     false, nullptr},
+    {msrdisp::CapPowerReporting, N, [](const Impl& c) { return I4(c.p.service.capPowerReporting); }, nullptr, false,
+     nullptr},
+    {msrdisp::CheckHealthText, S, [](const Impl& c) { return Str(c.p.checkHealthText); }, nullptr, false, nullptr},
     {msrdisp::Claimed, B, [](const Impl& c) { return Bool(c.p.claimed); }, nullptr, false, nullptr},
     {msrdisp::DataCount, N, [](const Impl& c) { return I4(c.dataCount); }, nullptr, false, nullptr},
-    {msrdisp::DataEventEnabled, B, [](const Impl& c) { return Bool(c.p.dataEventEnabled); }, nullptr,
-     false,
+    {msrdisp::DataEventEnabled, B, [](const Impl& c) { return Bool(c.p.dataEventEnabled); }, nullptr, false,
      [](Impl& c, std::int32_t v) {
          c.p.dataEventEnabled = v != 0;
          if (c.p.dataEventEnabled) {
@@ -114,28 +100,23 @@ const Property kProperties[] = {
      }},
     {msrdisp::PowerState, N, [](const Impl& c) { return I4(c.p.powerState); }, nullptr, false, nullptr},
     {msrdisp::ResultCode, N, [](const Impl& c) { return I4(c.p.resultCode); }, nullptr, false, nullptr},
-    {msrdisp::ResultCodeExtended, N, [](const Impl& c) { return I4(c.p.resultCodeExtended); }, nullptr,
-     false, nullptr},
+    {msrdisp::ResultCodeExtended, N, [](const Impl& c) { return I4(c.p.resultCodeExtended); }, nullptr, false, nullptr},
     {msrdisp::State, N, [](const Impl& c) { return I4(c.p.state); }, nullptr, false, nullptr},
-    {msrdisp::DeviceControlDescription, S, [](const Impl&) { return Str(MsrControl::kDescription); },
-     nullptr, false, nullptr},
-    {msrdisp::DeviceControlVersion, N, [](const Impl&) { return I4(MsrControl::kVersion); }, nullptr,
+    {msrdisp::DeviceControlDescription, S, [](const Impl&) { return Str(MsrControl::kDescription); }, nullptr, false,
+     nullptr},
+    {msrdisp::DeviceControlVersion, N, [](const Impl&) { return I4(MsrControl::kVersion); }, nullptr, false, nullptr},
+    {msrdisp::DeviceServiceDescription, S, [](const Impl& c) { return Str(c.p.service.serviceDescription); }, nullptr,
      false, nullptr},
-    {msrdisp::DeviceServiceDescription, S,
-     [](const Impl& c) { return Str(c.p.service.serviceDescription); }, nullptr, false, nullptr},
-    {msrdisp::DeviceServiceVersion, N, [](const Impl& c) { return I4(c.p.service.serviceVersion); },
+    {msrdisp::DeviceServiceVersion, N, [](const Impl& c) { return I4(c.p.service.serviceVersion); }, nullptr, false,
+     nullptr},
+    {msrdisp::PhysicalDeviceDescription, S, [](const Impl& c) { return Str(c.p.service.physicalDeviceDescription); },
      nullptr, false, nullptr},
-    {msrdisp::PhysicalDeviceDescription, S,
-     [](const Impl& c) { return Str(c.p.service.physicalDeviceDescription); }, nullptr, false, nullptr},
-    {msrdisp::PhysicalDeviceName, S, [](const Impl& c) { return Str(c.p.service.physicalDeviceName); },
-     nullptr, false, nullptr},
-    {msrdisp::AccountNumber, S, [](const Impl& c) { return Str(c.p.parsed.accountNumber); }, nullptr,
-     false, nullptr},
+    {msrdisp::PhysicalDeviceName, S, [](const Impl& c) { return Str(c.p.service.physicalDeviceName); }, nullptr, false,
+     nullptr},
+    {msrdisp::AccountNumber, S, [](const Impl& c) { return Str(c.p.parsed.accountNumber); }, nullptr, false, nullptr},
     {msrdisp::CapISO, B, [](const Impl& c) { return Bool(c.p.service.capISO); }, nullptr, false, nullptr},
-    {msrdisp::CapJISOne, B, [](const Impl& c) { return Bool(c.p.service.capJISOne); }, nullptr, false,
-     nullptr},
-    {msrdisp::CapJISTwo, B, [](const Impl& c) { return Bool(c.p.service.capJISTwo); }, nullptr, false,
-     nullptr},
+    {msrdisp::CapJISOne, B, [](const Impl& c) { return Bool(c.p.service.capJISOne); }, nullptr, false, nullptr},
+    {msrdisp::CapJISTwo, B, [](const Impl& c) { return Bool(c.p.service.capJISTwo); }, nullptr, false, nullptr},
     {msrdisp::DecodeData, B, [](const Impl& c) { return Bool(c.p.decodeData); }, nullptr, false,
      [](Impl& c, std::int32_t v) {
          // Undecoded data cannot be parsed.
@@ -151,14 +132,10 @@ const Property kProperties[] = {
          c.p.errorReportingType = v;
          return OPOS_SUCCESS;
      }},
-    {msrdisp::ExpirationDate, S, [](const Impl& c) { return Str(c.p.parsed.expirationDate); }, nullptr,
-     false, nullptr},
-    {msrdisp::FirstName, S, [](const Impl& c) { return Str(c.p.parsed.firstName); }, nullptr, false,
-     nullptr},
-    {msrdisp::MiddleInitial, S, [](const Impl& c) { return Str(c.p.parsed.middleInitial); }, nullptr,
-     false, nullptr},
-    {msrdisp::ParseDecodeData, B, [](const Impl& c) { return Bool(c.p.parseDecodeData); }, nullptr,
-     false,
+    {msrdisp::ExpirationDate, S, [](const Impl& c) { return Str(c.p.parsed.expirationDate); }, nullptr, false, nullptr},
+    {msrdisp::FirstName, S, [](const Impl& c) { return Str(c.p.parsed.firstName); }, nullptr, false, nullptr},
+    {msrdisp::MiddleInitial, S, [](const Impl& c) { return Str(c.p.parsed.middleInitial); }, nullptr, false, nullptr},
+    {msrdisp::ParseDecodeData, B, [](const Impl& c) { return Bool(c.p.parseDecodeData); }, nullptr, false,
      [](Impl& c, std::int32_t v) {
          // Parsing works on decoded data, so it turns decoding on.
          c.p.parseDecodeData = v != 0;
@@ -167,34 +144,27 @@ const Property kProperties[] = {
          }
          return OPOS_SUCCESS;
      }},
-    {msrdisp::ServiceCode, S, [](const Impl& c) { return Str(c.p.parsed.serviceCode); }, nullptr, false,
-     nullptr},
+    {msrdisp::ServiceCode, S, [](const Impl& c) { return Str(c.p.parsed.serviceCode); }, nullptr, false, nullptr},
     {msrdisp::Suffix, S, [](const Impl& c) { return Str(c.p.parsed.suffix); }, nullptr, false, nullptr},
     {msrdisp::Surname, S, [](const Impl& c) { return Str(c.p.parsed.surname); }, nullptr, false, nullptr},
     {msrdisp::Title, S, [](const Impl& c) { return Str(c.p.parsed.title); }, nullptr, false, nullptr},
-    {msrdisp::Track1Data, S, [](const Impl& c) { return Ole(c.p.trackData[0]); }, nullptr, false,
+    {msrdisp::Track1Data, S, [](const Impl& c) { return Ole(c.p.trackData[0]); }, nullptr, false, nullptr},
+    {msrdisp::Track1DiscretionaryData, S, [](const Impl& c) { return Ole(c.p.track1Discretionary); }, nullptr, false,
      nullptr},
-    {msrdisp::Track1DiscretionaryData, S, [](const Impl& c) { return Ole(c.p.track1Discretionary); },
-     nullptr, false, nullptr},
-    {msrdisp::Track2Data, S, [](const Impl& c) { return Ole(c.p.trackData[1]); }, nullptr, false,
+    {msrdisp::Track2Data, S, [](const Impl& c) { return Ole(c.p.trackData[1]); }, nullptr, false, nullptr},
+    {msrdisp::Track2DiscretionaryData, S, [](const Impl& c) { return Ole(c.p.track2Discretionary); }, nullptr, false,
      nullptr},
-    {msrdisp::Track2DiscretionaryData, S, [](const Impl& c) { return Ole(c.p.track2Discretionary); },
-     nullptr, false, nullptr},
-    {msrdisp::Track3Data, S, [](const Impl& c) { return Ole(c.p.trackData[2]); }, nullptr, false,
-     nullptr},
+    {msrdisp::Track3Data, S, [](const Impl& c) { return Ole(c.p.trackData[2]); }, nullptr, false, nullptr},
     {msrdisp::TracksToRead, N, [](const Impl& c) { return I4(c.p.tracksToRead); },
-     [](const Impl&, std::int32_t v) {
-         return v != 0 && (v & ~kAllTracks) == 0 ? OPOS_SUCCESS : OPOS_E_ILLEGAL;
-     },
+     [](const Impl&, std::int32_t v) { return v != 0 && (v & ~kAllTracks) == 0 ? OPOS_SUCCESS : OPOS_E_ILLEGAL; },
      false,
      [](Impl& c, std::int32_t v) {
          c.p.tracksToRead = v;
          return OPOS_SUCCESS;
      }},
-    {msrdisp::CapTransmitSentinels, B, [](const Impl& c) { return Bool(c.p.service.capTransmitSentinels); },
-     nullptr, false, nullptr},
-    {msrdisp::Track4Data, S, [](const Impl& c) { return Ole(c.p.trackData[3]); }, nullptr, false,
-     nullptr},
+    {msrdisp::CapTransmitSentinels, B, [](const Impl& c) { return Bool(c.p.service.capTransmitSentinels); }, nullptr,
+     false, nullptr},
+    {msrdisp::Track4Data, S, [](const Impl& c) { return Ole(c.p.trackData[3]); }, nullptr, false, nullptr},
     {msrdisp::TransmitSentinels, B, [](const Impl& c) { return Bool(c.p.transmitSentinels); },
      [](const Impl& c, std::int32_t v) {
          return v != 0 && !c.p.service.capTransmitSentinels ? OPOS_E_ILLEGAL : OPOS_SUCCESS;

@@ -16,8 +16,7 @@ void MsrControl::Impl::Listener::OnCardRead(const RawCard& card)
         // so Track4Data stays empty, as for a track not accessible.
         r.raw.tracks[3].clear();
         for (std::size_t t = 0; t < 3; ++t) {
-            r.decoded[t] =
-                codec::DecodeTrack(static_cast<codec::Track>(t + 1), r.raw.tracks[t]);
+            r.decoded[t] = codec::DecodeTrack(static_cast<codec::Track>(t + 1), r.raw.tracks[t]);
         }
         Post([r = std::move(r)](Impl& c) { c.OnReading(r); });
     });
@@ -42,9 +41,7 @@ void MsrControl::Impl::Listener::OnPowerState(std::int32_t powerState)
 void MsrControl::Impl::Listener::OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text)
 {
     thread_->Push([this, eventNumber, data, text] {
-        Post([eventNumber, data, text](Impl& c) {
-            c.QueueOther({msrdisp::DirectIOEvent, eventNumber, data, text});
-        });
+        Post([eventNumber, data, text](Impl& c) { c.QueueOther({msrdisp::DirectIOEvent, eventNumber, data, text}); });
     });
 }
 

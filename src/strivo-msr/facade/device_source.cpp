@@ -20,10 +20,7 @@ DeviceSource::DeviceSource(const DeviceSource&) = default;
 DeviceSource& DeviceSource::operator=(const DeviceSource&) = default;
 DeviceSource::~DeviceSource() = default;
 
-DeviceSource DeviceSource::DefaultStore()
-{
-    return DeviceSource(std::make_shared<const Impl>());
-}
+DeviceSource DeviceSource::DefaultStore() { return DeviceSource(std::make_shared<const Impl>()); }
 
 DeviceSource DeviceSource::StoreFile(std::string path)
 {
@@ -42,10 +39,9 @@ DeviceSource DeviceSource::Table(std::vector<DeviceEntry> entries)
 opos::DeviceLookup DeviceSource::Impl::Lookup() const
 {
     if (path) {
-        return [entries = opos::DeviceEntries(reg::Store(*path))](const std::string& name,
-                                                                  std::optional<opos::DeviceEntry>& entry) {
-            return entries.Find(name, entry);
-        };
+        return
+            [entries = opos::DeviceEntries(reg::Store(*path))](
+                const std::string& name, std::optional<opos::DeviceEntry>& entry) { return entries.Find(name, entry); };
     }
     if (table) {
         return [table = *table](const std::string& name, std::optional<opos::DeviceEntry>& entry) {

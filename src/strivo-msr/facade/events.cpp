@@ -20,20 +20,11 @@ thread_local long t_events = 0;
 
 }  // namespace
 
-void CountEvent()
-{
-    ++t_events;
-}
+void CountEvent() { ++t_events; }
 
-long EventsCounted()
-{
-    return t_events;
-}
+long EventsCounted() { return t_events; }
 
-int EventFd()
-{
-    return com::PendingTasksFd();
-}
+int EventFd() { return com::PendingTasksFd(); }
 
 int DeliverEvents()
 {
@@ -57,7 +48,8 @@ int WaitForEvents(std::chrono::milliseconds timeout)
     for (;;) {
         int wait = -1;
         if (timeout.count() >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
         }
         if (slice > 0) {

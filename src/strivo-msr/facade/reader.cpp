@@ -50,10 +50,7 @@ struct __attribute__((visibility("hidden"))) Reader::Impl final : com::IEventSin
     std::int32_t GetI4(std::int32_t dispid) const { return Get(dispid).i4(); }
     std::string GetText(std::int32_t dispid) const { return com::NarrowFromOle(Get(dispid).bstr()); }
 
-    Result Outcome()
-    {
-        return Result{GetI4(msrdisp::ResultCode), GetI4(msrdisp::ResultCodeExtended)};
-    }
+    Result Outcome() { return Result{GetI4(msrdisp::ResultCode), GetI4(msrdisp::ResultCodeExtended)}; }
     Result Put(std::int32_t dispid, const Variant& arg)
     {
         control.Invoke(dispid, com::InvokeKind::PropertyPut, std::span<const Variant>(&arg, 1), nullptr);
@@ -117,17 +114,14 @@ struct __attribute__((visibility("hidden"))) Reader::Impl final : com::IEventSin
     }
 };
 
-const char* LibraryVersion()
-{
-    return STRIVO_MSR_VERSION;
-}
+const char* LibraryVersion() { return STRIVO_MSR_VERSION; }
 
 std::string ResultCodeName(std::int32_t code)
 {
     static const char* const names[] = {
-        "OPOS_E_CLOSED",   "OPOS_E_CLAIMED",  "OPOS_E_NOTCLAIMED", "OPOS_E_NOSERVICE", "OPOS_E_DISABLED",
-        "OPOS_E_ILLEGAL",  "OPOS_E_NOHARDWARE", "OPOS_E_OFFLINE",  "OPOS_E_NOEXIST",   "OPOS_E_EXISTS",
-        "OPOS_E_FAILURE",  "OPOS_E_TIMEOUT",  "OPOS_E_BUSY",       "OPOS_E_EXTENDED",
+        "OPOS_E_CLOSED",  "OPOS_E_CLAIMED",    "OPOS_E_NOTCLAIMED", "OPOS_E_NOSERVICE", "OPOS_E_DISABLED",
+        "OPOS_E_ILLEGAL", "OPOS_E_NOHARDWARE", "OPOS_E_OFFLINE",    "OPOS_E_NOEXIST",   "OPOS_E_EXISTS",
+        "OPOS_E_FAILURE", "OPOS_E_TIMEOUT",    "OPOS_E_BUSY",       "OPOS_E_EXTENDED",
     };
     if (code == OPOS_SUCCESS) {
         return "OPOS_SUCCESS";
@@ -168,10 +162,7 @@ Reader::Reader(DeviceSource source) : impl_(std::make_unique<Impl>())
     }
 }
 
-Reader::~Reader()
-{
-    impl_->control.Advise(nullptr);
-}
+Reader::~Reader() { impl_->control.Advise(nullptr); }
 
 void Reader::OnData(std::function<void(const DataEvent&)> callback) { impl_->onData = std::move(callback); }
 void Reader::OnError(std::function<void(ErrorEvent&)> callback) { impl_->onError = std::move(callback); }
@@ -274,10 +265,7 @@ std::string Reader::DeviceControlDescription() const { return impl_->GetText(msr
 std::int32_t Reader::DeviceControlVersion() const { return impl_->GetI4(msrdisp::DeviceControlVersion); }
 std::string Reader::DeviceServiceDescription() const { return impl_->GetText(msrdisp::DeviceServiceDescription); }
 std::int32_t Reader::DeviceServiceVersion() const { return impl_->GetI4(msrdisp::DeviceServiceVersion); }
-std::string Reader::PhysicalDeviceDescription() const
-{
-    return impl_->GetText(msrdisp::PhysicalDeviceDescription);
-}
+std::string Reader::PhysicalDeviceDescription() const { return impl_->GetText(msrdisp::PhysicalDeviceDescription); }
 std::string Reader::PhysicalDeviceName() const { return impl_->GetText(msrdisp::PhysicalDeviceName); }
 
 std::vector<std::uint8_t> Reader::TrackData(int track) const

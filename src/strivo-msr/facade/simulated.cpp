@@ -9,10 +9,7 @@ namespace strivo::msr {
 
 namespace {
 
-opos::TestCard ToCard(const TestCard& card)
-{
-    return opos::TestCard{card.label, card.tracks};
-}
+opos::TestCard ToCard(const TestCard& card) { return opos::TestCard{card.label, card.tracks}; }
 
 opos::BadSwipeKind ToKind(BadSwipe fault)
 {
@@ -37,8 +34,7 @@ struct SimulatedReader::Impl {
 
 SimulatedReader::SimulatedReader(const std::string& logicalName)
     : impl_(std::make_shared<Impl>(Impl{opos::SimulatedReader::ForDevice(logicalName)}))
-{
-}
+{}
 
 SimulatedReader::~SimulatedReader() = default;
 SimulatedReader::SimulatedReader(const SimulatedReader&) = default;
@@ -65,25 +61,13 @@ SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, msr
     return SwipeResult{r.read, r.error};
 }
 
-bool SimulatedReader::FailRead()
-{
-    return impl_->reader->FailRead();
-}
+bool SimulatedReader::FailRead() { return impl_->reader->FailRead(); }
 
-void SimulatedReader::Unplug()
-{
-    impl_->reader->Unplug();
-}
+void SimulatedReader::Unplug() { impl_->reader->Unplug(); }
 
-void SimulatedReader::Plug()
-{
-    impl_->reader->Plug();
-}
+void SimulatedReader::Plug() { impl_->reader->Plug(); }
 
-bool SimulatedReader::Plugged() const
-{
-    return impl_->reader->Plugged();
-}
+bool SimulatedReader::Plugged() const { return impl_->reader->Plugged(); }
 
 bool SimulatedReader::FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text)
 {

@@ -22,10 +22,7 @@ std::atomic<std::int64_t> g_reopenMs{1000};
 
 }  // namespace
 
-void PortReaderService::SetReopenInterval(std::chrono::milliseconds interval)
-{
-    g_reopenMs = interval.count();
-}
+void PortReaderService::SetReopenInterval(std::chrono::milliseconds interval) { g_reopenMs = interval.count(); }
 
 void PortReaderService::Report(const std::string& text) const
 {
@@ -41,8 +38,8 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     logicalName_ = logicalName;
     std::string why;
     if (!Configure(settings, why)) {
-        Report(why + "; change the device entry with \"strivo-devices set " + logicalName + " " +
-               ServiceName() + " key=value ...\"");
+        Report(why + "; change the device entry with \"strivo-devices set " + logicalName + " " + ServiceName() +
+               " key=value ...\"");
         return OPOS_E_ILLEGAL;
     }
     int fd = OpenPort(why);
@@ -154,10 +151,7 @@ std::int32_t PortReaderService::Enable(bool enable)
     return OPOS_SUCCESS;
 }
 
-std::int32_t PortReaderService::PowerState() const
-{
-    return power_;
-}
+std::int32_t PortReaderService::PowerState() const { return power_; }
 
 bool PortReaderService::PortMissing() const
 {
@@ -226,8 +220,8 @@ void PortReaderService::GoOffline(const std::string& why)
     // stopped answering (off line).
     power_ = PortMissing() ? OPOS_PS_OFF : OPOS_PS_OFFLINE;
     ResetInput();
-    Report(PortName() + " went away (" + why + "); trying to open it again every " +
-           std::to_string(g_reopenMs.load()) + " ms");
+    Report(PortName() + " went away (" + why + "); trying to open it again every " + std::to_string(g_reopenMs.load()) +
+           " ms");
     listener_->OnPowerState(power_);
 }
 

@@ -4,8 +4,8 @@
 
 #include "readers/built_in_readers.h"
 #include "readers/port_reader_service.h"
-#include "strivo/msr/reader.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <array>
 #include <cerrno>
@@ -53,9 +53,8 @@ public:
         info.serviceDescription = "Strivo serial MSR service";
         info.serviceVersion = 1014000;
         info.physicalDeviceDescription = "Serial / USB-CDC magnetic stripe reader on " + settings_.port + ", " +
-                                         std::to_string(settings_.baud) + " " +
-                                         std::to_string(settings_.dataBits) + settings_.parity +
-                                         std::to_string(settings_.stopBits);
+                                         std::to_string(settings_.baud) + " " + std::to_string(settings_.dataBits) +
+                                         settings_.parity + std::to_string(settings_.stopBits);
         info.physicalDeviceName = "Strivo Serial MSR";
         info.capISO = true;
         info.capTransmitSentinels = true;
@@ -96,9 +95,8 @@ protected:
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            why = errno == EWOULDBLOCK
-                      ? port + " is in use by another program (fuser -v " + port + " shows which)"
-                      : "cannot lock " + port + ": " + std::strerror(errno);
+            why = errno == EWOULDBLOCK ? port + " is in use by another program (fuser -v " + port + " shows which)"
+                                       : "cannot lock " + port + ": " + std::strerror(errno);
             ::close(fd);
             return -1;
         }
@@ -127,8 +125,7 @@ protected:
                 speed = b.speed;
             }
         }
-        if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
-            ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd, TCSANOW, &tio) != 0) {
             why = "cannot set up " + port + ": " + std::strerror(errno);
             ::close(fd);
             return -1;
@@ -147,10 +144,7 @@ protected:
         return true;
     }
 
-    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override
-    {
-        assembler_.Feed(bytes, sink);
-    }
+    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override { assembler_.Feed(bytes, sink); }
 
     void ResetInput() override { assembler_.Reset(); }
 
@@ -174,7 +168,8 @@ bool ParseSerialSettings(const ServiceSettings& settings, SerialSettings& out, s
                 known = known || (ParseInt(value, n) && n == b.baud);
             }
             if (!known) {
-                why = "Baud \"" + value + "\" is not a speed the service sets; use 1200, 2400, 4800, 9600, "
+                why = "Baud \"" + value +
+                      "\" is not a speed the service sets; use 1200, 2400, 4800, 9600, "
                       "19200, 38400, 57600 or 115200";
                 return false;
             }
@@ -203,7 +198,8 @@ bool ParseSerialSettings(const ServiceSettings& settings, SerialSettings& out, s
                 return false;
             }
         } else {
-            why = "unknown setting \"" + key + "\"; the settings are Port, Baud, DataBits, Parity, StopBits "
+            why = "unknown setting \"" + key +
+                  "\"; the settings are Port, Baud, DataBits, Parity, StopBits "
                   "and Terminator";
             return false;
         }
@@ -216,18 +212,16 @@ bool ParseSerialSettings(const ServiceSettings& settings, SerialSettings& out, s
     return true;
 }
 
-std::unique_ptr<MsrService> MakeSerialService()
-{
-    return std::make_unique<SerialService>();
-}
+std::unique_ptr<MsrService> MakeSerialService() { return std::make_unique<SerialService>(); }
 
 void RegisterSerialReader(ServiceFactory& factory)
 {
-    factory.Register(strivo::msr::kSerialService, [] { return MakeSerialService(); },
-                     [](const ServiceSettings& settings, std::string& why) {
-                         SerialSettings unused;
-                         return ParseSerialSettings(settings, unused, why);
-                     });
+    factory.Register(
+        strivo::msr::kSerialService, [] { return MakeSerialService(); },
+        [](const ServiceSettings& settings, std::string& why) {
+            SerialSettings unused;
+            return ParseSerialSettings(settings, unused, why);
+        });
 }
 
 }  // namespace opos

@@ -4,8 +4,8 @@
 
 #include "codec/track_codec.h"
 #include "readers/built_in_readers.h"
-#include "strivo/msr/reader.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <algorithm>
 #include <map>
@@ -61,8 +61,7 @@ std::string Record(const TestCard& card, int badTrack, codec::Corruption corrupt
         // A parity fault goes into the middle of the data characters.
         const std::size_t parityIndex = 1 + data.size() / 2;
         codec::EncodeResult r = codec::EncodeTrack(static_cast<codec::Track>(t), data,
-                                                   bad ? corruption : codec::Corruption::None,
-                                                   parityIndex);
+                                                   bad ? corruption : codec::Corruption::None, parityIndex);
         if (!r.ok) {
             return "track " + std::to_string(t) + ": " + r.error;
         }
@@ -178,12 +177,11 @@ public:
             text = "Internal HCheck: Successful";
             return OPOS_SUCCESS;
         case OPOS_CH_EXTERNAL:
-            text = plugged ? "External HCheck: Successful"
-                           : "External HCheck: Failed, the reader is not connected";
+            text = plugged ? "External HCheck: Successful" : "External HCheck: Failed, the reader is not connected";
             return plugged ? OPOS_SUCCESS : OPOS_E_NOHARDWARE;
         case OPOS_CH_INTERACTIVE:
-            text = plugged ? "Interactive HCheck: Successful"
-                           : "Interactive HCheck: Failed, the reader is not connected";
+            text =
+                plugged ? "Interactive HCheck: Successful" : "Interactive HCheck: Failed, the reader is not connected";
             return plugged ? OPOS_SUCCESS : OPOS_E_NOHARDWARE;
         default:
             return OPOS_E_ILLEGAL;
@@ -216,15 +214,12 @@ std::shared_ptr<SimulatedReader> SimulatedReader::ForDevice(const std::string& l
     return slot;
 }
 
-std::unique_ptr<MsrService> SimulatedReader::MakeService()
-{
-    return std::make_unique<SimulatedService>();
-}
+std::unique_ptr<MsrService> SimulatedReader::MakeService() { return std::make_unique<SimulatedService>(); }
 
 void RegisterSimulatedReader(ServiceFactory& factory)
 {
-    factory.Register(strivo::msr::kSimulatedService, [] { return SimulatedReader::MakeService(); },
-                     SimulatedReader::CheckSettings);
+    factory.Register(
+        strivo::msr::kSimulatedService, [] { return SimulatedReader::MakeService(); }, SimulatedReader::CheckSettings);
 }
 
 void SimulatedReader::SetWindowFactory(SimWindowFactory factory)
@@ -235,8 +230,7 @@ void SimulatedReader::SetWindowFactory(SimWindowFactory factory)
 
 SimulatedReader::SimulatedReader(std::string logicalName)
     : logicalName_(std::move(logicalName)), cards_(BuiltInTestCards())
-{
-}
+{}
 
 std::vector<TestCard> SimulatedReader::Cards() const
 {
@@ -287,8 +281,7 @@ SimulatedReader::SwipeResult SimulatedReader::Swipe(const TestCard& card)
     return result;
 }
 
-SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, BadSwipeKind kind,
-                                                       int track)
+SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, BadSwipeKind kind, int track)
 {
     SwipeResult result;
     if (track < 1 || track > 3) {
@@ -351,8 +344,7 @@ bool SimulatedReader::Plugged() const
     return plugged_;
 }
 
-bool SimulatedReader::FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data,
-                                        const std::string& text)
+bool SimulatedReader::FireDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text)
 {
     std::lock_guard lock(mutex_);
     for (SimulatedService* s : services_) {
@@ -373,8 +365,7 @@ bool SimulatedReader::IsOpen() const
 bool SimulatedReader::IsEnabled() const
 {
     std::lock_guard lock(mutex_);
-    return std::any_of(services_.begin(), services_.end(),
-                       [](const SimulatedService* s) { return s->enabled_; });
+    return std::any_of(services_.begin(), services_.end(), [](const SimulatedService* s) { return s->enabled_; });
 }
 
 std::uint64_t SimulatedReader::SwipesRead() const

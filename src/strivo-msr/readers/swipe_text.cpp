@@ -30,10 +30,7 @@ SwipeText Fail(std::string why)
     return s;
 }
 
-bool IsStart(char ch)
-{
-    return ch == '%' || ch == ';' || ch == '+' || ch == '!';
-}
+bool IsStart(char ch) { return ch == '%' || ch == ';' || ch == '+' || ch == '!'; }
 
 // Where a track's text shows that a new frame began before the track ended:
 // the first character that starts a track. None of them is ever data: on

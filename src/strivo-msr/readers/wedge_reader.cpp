@@ -4,8 +4,8 @@
 
 #include "readers/built_in_readers.h"
 #include "readers/port_reader_service.h"
-#include "strivo/msr/reader.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +58,13 @@ constexpr std::array<KeyChars, KEY_KPSLASH + 1> MakeUsLayout()
     for (const auto& [code, ch] : letters) {
         t[static_cast<std::size_t>(code)] = {ch, static_cast<char>(ch - 'a' + 'A')};
     }
+    // clang-format off
     const std::array<std::pair<int, char>, 15> keypad = {{
         {KEY_KP0, '0'}, {KEY_KP1, '1'}, {KEY_KP2, '2'}, {KEY_KP3, '3'}, {KEY_KP4, '4'},
         {KEY_KP5, '5'}, {KEY_KP6, '6'}, {KEY_KP7, '7'}, {KEY_KP8, '8'}, {KEY_KP9, '9'},
         {KEY_KPMINUS, '-'}, {KEY_KPPLUS, '+'}, {KEY_KPDOT, '.'}, {KEY_KPASTERISK, '*'}, {KEY_KPSLASH, '/'},
     }};
+    // clang-format on
     for (const auto& [code, ch] : keypad) {
         t[static_cast<std::size_t>(code)] = {ch, ch};
     }
@@ -164,8 +166,7 @@ public:
         ServiceInfo info;
         info.serviceDescription = "Strivo keyboard-wedge MSR service";
         info.serviceVersion = 1014000;
-        info.physicalDeviceDescription =
-            "Keyboard-wedge magnetic stripe reader on " + device_ + ", US layout";
+        info.physicalDeviceDescription = "Keyboard-wedge magnetic stripe reader on " + device_ + ", US layout";
         info.physicalDeviceName = deviceName_.empty() ? "Strivo Keyboard-Wedge MSR" : deviceName_;
         info.capISO = true;
         info.capTransmitSentinels = true;
@@ -311,11 +312,12 @@ std::unique_ptr<MsrService> MakeWedgeService(WedgeDeviceOps ops)
 
 void RegisterWedgeReader(ServiceFactory& factory)
 {
-    factory.Register(strivo::msr::kWedgeService, [] { return MakeWedgeService(); },
-                     [](const ServiceSettings& settings, std::string& why) {
-                         WedgeSettings unused;
-                         return ParseWedgeSettings(settings, unused, why);
-                     });
+    factory.Register(
+        strivo::msr::kWedgeService, [] { return MakeWedgeService(); },
+        [](const ServiceSettings& settings, std::string& why) {
+            WedgeSettings unused;
+            return ParseWedgeSettings(settings, unused, why);
+        });
 }
 
 }  // namespace opos

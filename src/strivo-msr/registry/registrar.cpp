@@ -53,7 +53,8 @@ struct Token {
     int line = 0;
 };
 
-bool EqualCaseless(std::string_view a, std::string_view b) {
+bool EqualCaseless(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -64,13 +65,15 @@ bool EqualCaseless(std::string_view a, std::string_view b) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string LineError(int line, const std::string& what) {
+std::string LineError(int line, const std::string& what)
+{
     return "registrar script, line " + std::to_string(line) + ": " + what;
 }
 
 // Replaces %NAME% and %%; lines[i] is the script line of out[i].
-bool Preprocess(std::string_view script, const std::map<std::string, std::string>& replacements,
-                std::string& out, std::vector<int>& lines, std::string& error) {
+bool Preprocess(std::string_view script, const std::map<std::string, std::string>& replacements, std::string& out,
+                std::vector<int>& lines, std::string& error)
+{
     int line = 1;
     for (std::size_t i = 0; i < script.size(); ++i) {
         const char c = script[i];
@@ -111,6 +114,7 @@ bool Preprocess(std::string_view script, const std::map<std::string, std::string
     return true;
 }
 
+// clang-format off
 bool Tokenise(const std::string& text, const std::vector<int>& lines, std::vector<Token>& tokens,
               std::string& error) {
     std::size_t i = 0;
@@ -308,8 +312,10 @@ private:
         }
     }
 };
+// clang-format on
 
-bool Register(const KeyEntry& entry, Key& key) {
+bool Register(const KeyEntry& entry, Key& key)
+{
     bool changed = false;
     if (entry.defaultValue && key.defaultValue != entry.defaultValue) {
         key.defaultValue = entry.defaultValue;
@@ -334,7 +340,8 @@ bool Register(const KeyEntry& entry, Key& key) {
     return changed;
 }
 
-bool Unregister(const KeyEntry& entry, Key& key) {
+bool Unregister(const KeyEntry& entry, Key& key)
+{
     bool changed = false;
     for (const ValueEntry& v : entry.values) changed |= key.values.erase(v.name) > 0;
     for (const auto& child : entry.children) {
@@ -352,7 +359,8 @@ bool Unregister(const KeyEntry& entry, Key& key) {
 }  // namespace
 
 Status ApplyRegistrarScript(Store& store, std::string_view script, RegistrarMode mode,
-                            const std::map<std::string, std::string>& replacements) {
+                            const std::map<std::string, std::string>& replacements)
+{
     std::vector<std::unique_ptr<KeyEntry>> roots;
     try {
         std::string text;

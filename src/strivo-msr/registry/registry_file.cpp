@@ -9,15 +9,15 @@ namespace reg::detail {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kHives = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-    "HKEY_CURRENT_CONFIG"};
+constexpr std::array<std::string_view, 5> kHives = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                                    "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 constexpr int kMaxDepth = 512;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-std::string Printable(std::string_view s) {
+std::string Printable(std::string_view s)
+{
     // For error messages: control bytes shown as \xHH, long names cut short.
     std::string out;
     for (unsigned char c : s.substr(0, 80)) {
@@ -33,7 +33,8 @@ std::string Printable(std::string_view s) {
     return out;
 }
 
-int HexDigit(char c) {
+int HexDigit(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -42,7 +43,8 @@ int HexDigit(char c) {
 
 // Reads a quoted string starting at s[pos] == '"'. Advances pos past the
 // closing quote.
-bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out, std::string& what) {
+bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out, std::string& what)
+{
     ++pos;  // opening quote
     out.clear();
     while (pos < s.size()) {
@@ -59,11 +61,21 @@ bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out, std::str
         if (pos >= s.size()) break;
         const char e = s[pos++];
         switch (e) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             const int hi = pos < s.size() ? HexDigit(s[pos]) : -1;
             const int lo = pos + 1 < s.size() ? HexDigit(s[pos + 1]) : -1;
@@ -84,15 +96,26 @@ bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out, std::str
     return false;
 }
 
-void WriteQuoted(std::string_view s, std::string& out) {
+void WriteQuoted(std::string_view s, std::string& out)
+{
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (IsControl(c)) {
                 char buf[8];
@@ -106,7 +129,8 @@ void WriteQuoted(std::string_view s, std::string& out) {
     out += '"';
 }
 
-bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& what) {
+bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& what)
+{
     if (line.size() < 2 || line.back() != ']') {
         what = "bad section header (expected [KEY\\PATH])";
         return false;
@@ -147,7 +171,8 @@ bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& 
     return true;
 }
 
-bool ParseValueLine(std::string_view line, Key& key, std::string& what) {
+bool ParseValueLine(std::string_view line, Key& key, std::string& what)
+{
     std::size_t pos = 0;
     bool isDefault = false;
     std::string name;
@@ -207,7 +232,8 @@ bool ParseValueLine(std::string_view line, Key& key, std::string& what) {
     return false;
 }
 
-bool CheckKeyName(const std::string& name, std::string& what) {
+bool CheckKeyName(const std::string& name, std::string& what)
+{
     bool ok = !name.empty();
     for (unsigned char c : name) {
         if (c == '\\' || IsControl(c)) ok = false;
@@ -222,7 +248,8 @@ bool CheckKeyName(const std::string& name, std::string& what) {
 // depth counts the key names of path, the hive being 1; the reader refuses
 // sections deeper than kMaxDepth, so such a key is refused here too rather
 // than written into a file that could no longer be read.
-bool WriteKey(const Key& key, const std::string& path, int depth, std::string& out, std::string& what) {
+bool WriteKey(const Key& key, const std::string& path, int depth, std::string& out, std::string& what)
+{
     if (depth > kMaxDepth) {
         what = "key \"" + Printable(path) + "\" cannot be stored (deeper than 512 levels)";
         return false;
@@ -257,7 +284,8 @@ bool WriteKey(const Key& key, const std::string& path, int depth, std::string& o
 
 }  // namespace
 
-bool IsHiveName(std::string_view name) {
+bool IsHiveName(std::string_view name)
+{
     for (std::string_view h : kHives) {
         if (h.size() != name.size()) continue;
         bool same = true;
@@ -271,7 +299,8 @@ bool IsHiveName(std::string_view name) {
     return false;
 }
 
-bool ParseRegistryText(std::string_view text, Key& root, int& line, std::string& what) {
+bool ParseRegistryText(std::string_view text, Key& root, int& line, std::string& what)
+{
     line = 0;
     if (text.empty()) return true;  // a file of no bytes holds no keys
     Key* current = nullptr;
@@ -305,7 +334,8 @@ bool ParseRegistryText(std::string_view text, Key& root, int& line, std::string&
     return true;
 }
 
-bool WriteRegistryText(const Key& root, std::string& out, std::string& what) {
+bool WriteRegistryText(const Key& root, std::string& out, std::string& what)
+{
     if (root.defaultValue || !root.values.empty()) {
         what = "values at the root (outside any hive) cannot be stored";
         return false;

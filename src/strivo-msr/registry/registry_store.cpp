@@ -27,7 +27,8 @@ namespace {
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
-std::string SysError(const std::string& what, const std::string& path, int err) {
+std::string SysError(const std::string& what, const std::string& path, int err)
+{
     return what + " " + path + ": " + std::strerror(err);
 }
 
@@ -35,14 +36,16 @@ std::string SysError(const std::string& what, const std::string& path, int err) 
 struct Fd {
     int fd = -1;
     explicit Fd(int f) : fd(f) {}
-    ~Fd() {
+    ~Fd()
+    {
         if (fd >= 0) ::close(fd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
 };
 
-std::string DirName(const std::string& path) {
+std::string DirName(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -50,7 +53,8 @@ std::string DirName(const std::string& path) {
 }
 
 // Creates the folder and its missing parents (new ones with mode 0700).
-Status MakeDirs(const std::string& dir) {
+Status MakeDirs(const std::string& dir)
+{
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Status::Ok();
@@ -66,7 +70,8 @@ Status MakeDirs(const std::string& dir) {
     return Status::Ok();
 }
 
-bool LockFd(int fd, int op) {
+bool LockFd(int fd, int op)
+{
     while (::flock(fd, op) != 0) {
         if (errno != EINTR) return false;
     }
@@ -75,7 +80,8 @@ bool LockFd(int fd, int op) {
 
 // Reads the whole file; a missing file (or a path through something that is
 // not a folder) reads as empty text.
-Status ReadAll(const std::string& path, std::string& text) {
+Status ReadAll(const std::string& path, std::string& text)
+{
     text.clear();
     Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (f.fd < 0) {
@@ -95,7 +101,8 @@ Status ReadAll(const std::string& path, std::string& text) {
     return Status::Ok();
 }
 
-Status Load(const std::string& path, Key& root) {
+Status Load(const std::string& path, Key& root)
+{
     std::string text;
     if (Status s = ReadAll(path, text); !s) return s;
     int line = 0;
@@ -105,7 +112,8 @@ Status Load(const std::string& path, Key& root) {
     return Status::Ok();
 }
 
-Status WriteAtomically(const std::string& path, const std::string& text) {
+Status WriteAtomically(const std::string& path, const std::string& text)
+{
     const std::string tmp = path + ".tmp." + std::to_string(::getpid());
     Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (f.fd < 0) return Status::Error(SysError("cannot write registry file", tmp, errno));
@@ -140,7 +148,8 @@ Status WriteAtomically(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool Caseless::operator()(const std::string& a, const std::string& b) const {
+bool Caseless::operator()(const std::string& a, const std::string& b) const
+{
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char x = Lower(static_cast<unsigned char>(a[i]));
@@ -150,11 +159,10 @@ bool Caseless::operator()(const std::string& a, const std::string& b) const {
     return a.size() < b.size();
 }
 
-Key* Key::Find(const std::string& path) {
-    return const_cast<Key*>(static_cast<const Key*>(this)->Find(path));
-}
+Key* Key::Find(const std::string& path) { return const_cast<Key*>(static_cast<const Key*>(this)->Find(path)); }
 
-const Key* Key::Find(const std::string& path) const {
+const Key* Key::Find(const std::string& path) const
+{
     const Key* key = this;
     std::size_t start = 0;
     while (key && start <= path.size()) {
@@ -170,7 +178,8 @@ const Key* Key::Find(const std::string& path) const {
     return key;
 }
 
-Key& Key::Create(const std::string& path) {
+Key& Key::Create(const std::string& path)
+{
     Key* key = this;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -185,13 +194,15 @@ Key& Key::Create(const std::string& path) {
 
 bool Key::RemoveChild(const std::string& name) { return children_.erase(name) > 0; }
 
-Key& Key::Child(const std::string& name) {
+Key& Key::Child(const std::string& name)
+{
     auto& slot = children_[name];
     if (!slot) slot = std::make_unique<Key>(name);
     return *slot;
 }
 
-std::string Store::DefaultPath() {
+std::string Store::DefaultPath()
+{
     // XDG says a relative XDG_DATA_HOME is invalid and is to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/strivo/registry.reg";
@@ -206,7 +217,8 @@ std::string Store::DefaultPath() {
 
 Store::Store(std::string path) : path_(std::move(path)) {}
 
-Status Store::Read(const std::function<void(const Key& root)>& reader) const {
+Status Store::Read(const std::function<void(const Key& root)>& reader) const
+{
     try {
         Fd lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         if (lock.fd < 0) lock.fd = ::open((path_ + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
@@ -223,7 +235,8 @@ Status Store::Read(const std::function<void(const Key& root)>& reader) const {
     }
 }
 
-Status Store::Modify(const std::function<bool(Key& root)>& writer) {
+Status Store::Modify(const std::function<bool(Key& root)>& writer)
+{
     try {
         if (Status s = MakeDirs(DirName(path_)); !s) return s;
         const std::string lockPath = path_ + ".lock";
@@ -235,8 +248,7 @@ Status Store::Modify(const std::function<bool(Key& root)>& writer) {
         if (!writer || !writer(root)) return Status::Ok();
         std::string text;
         std::string what;
-        if (!detail::WriteRegistryText(root, text, what))
-            return Status::Error("registry file " + path_ + ": " + what);
+        if (!detail::WriteRegistryText(root, text, what)) return Status::Error("registry file " + path_ + ": " + what);
         return WriteAtomically(path_, text);
     } catch (const std::exception& e) {
         return Status::Error("registry file " + path_ + ": " + e.what());

@@ -24,12 +24,11 @@ namespace {
 
 constexpr int kFailed = 2;
 
-const char* const kUsage =
-    "usage: strivo-devices list\n"
-    "       strivo-devices show NAME\n"
-    "       strivo-devices set NAME SERVICE [key=value ...]\n"
-    "       strivo-devices remove NAME\n"
-    "       strivo-devices ensure-default\n";
+const char* const kUsage = "usage: strivo-devices list\n"
+                           "       strivo-devices show NAME\n"
+                           "       strivo-devices set NAME SERVICE [key=value ...]\n"
+                           "       strivo-devices remove NAME\n"
+                           "       strivo-devices ensure-default\n";
 
 // Prints why and returns the failure exit code.
 int Fail(const std::string& why)

@@ -6,10 +6,7 @@ namespace {
 
 constexpr std::size_t kMinNumberAtSeparator = 12;
 
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Marks the hidden digits of a card number of n characters at text[at].
 void HideNumber(std::vector<bool>& hidden, std::size_t at, std::size_t n)
@@ -49,8 +46,7 @@ std::vector<bool> HiddenCharacters(std::string_view text, std::string_view accou
 {
     std::vector<bool> hidden(text.size(), false);
     if (!account.empty()) {
-        for (std::size_t at = text.find(account); at != std::string_view::npos;
-             at = text.find(account, at + 1)) {
+        for (std::size_t at = text.find(account); at != std::string_view::npos; at = text.find(account, at + 1)) {
             HideNumber(hidden, at, account.size());
         }
     }

@@ -15,10 +15,7 @@ namespace {
 
 // One character of undecoded data, as the codes of a track stand for them:
 // track 1 codes 0x00-0x3F are ' '..'_', the other tracks' 0x00-0x0F '0'..'?'.
-char CharacterOfCode(int track, std::uint8_t code)
-{
-    return static_cast<char>(code + (track == 1 ? 0x20 : 0x30));
-}
+char CharacterOfCode(int track, std::uint8_t code) { return static_cast<char>(code + (track == 1 ? 0x20 : 0x30)); }
 
 // The data cut into the units that each stand for one character (a byte of
 // text, a code's hex pair, its nibble pair or decimal triple), with the
@@ -81,10 +78,7 @@ Units CutIntoUnits(int track, const std::vector<std::uint8_t>& bytes, TrackForm 
     return u;
 }
 
-bool Hex(TrackForm form)
-{
-    return !form.decoded && form.conversion == msr::BinaryConversion::None;
-}
+bool Hex(TrackForm form) { return !form.decoded && form.conversion == msr::BinaryConversion::None; }
 
 // The OPOS name of a code, or nothing when it has none.
 std::optional<std::string> NameOf(std::int32_t code, std::string (*names)(std::int32_t))
@@ -152,18 +146,16 @@ std::string TrackText(int track, const std::vector<std::uint8_t>& bytes, TrackFo
     return out;
 }
 
-std::string DataEventLine(const msr::DataEvent& event, const msr::CardData& data, TrackForm form,
-                          bool showAccount)
+std::string DataEventLine(const msr::DataEvent& event, const msr::CardData& data, TrackForm form, bool showAccount)
 {
     const std::string& account = data.accountNumber;
-    const auto text = [&](const std::string& value) {
-        return showAccount ? value : MaskText(value, account);
-    };
+    const auto text = [&](const std::string& value) { return showAccount ? value : MaskText(value, account); };
     JsonLine line;
     line.Text("event", "DataEvent").Number("status", event.status).Text("trackEncoding", Hex(form) ? "hex" : "text");
     static constexpr const char* kTrackKeys[] = {"track1", "track2", "track3", "track4"};
     for (int t = 1; t <= 4; ++t) {
-        line.Text(kTrackKeys[t - 1], TrackText(t, data.tracks[static_cast<std::size_t>(t - 1)], form, showAccount, account));
+        line.Text(kTrackKeys[t - 1],
+                  TrackText(t, data.tracks[static_cast<std::size_t>(t - 1)], form, showAccount, account));
     }
     line.Text("accountNumber", showAccount ? account : MaskAccountNumber(account))
         .Text("expirationDate", data.expirationDate)

@@ -41,8 +41,8 @@ struct TrackForm {
     strivo::msr::BinaryConversion conversion = strivo::msr::BinaryConversion::None;
 };
 
-std::string DataEventLine(const strivo::msr::DataEvent& event, const strivo::msr::CardData& data,
-                          TrackForm form, bool showAccount);
+std::string DataEventLine(const strivo::msr::DataEvent& event, const strivo::msr::CardData& data, TrackForm form,
+                          bool showAccount);
 std::string ErrorEventLine(const strivo::msr::ErrorEvent& event);
 std::string StatusUpdateEventLine(const strivo::msr::StatusUpdateEvent& event);
 std::string DirectIOEventLine(const strivo::msr::DirectIOEvent& event);

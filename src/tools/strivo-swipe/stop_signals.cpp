@@ -59,14 +59,8 @@ StopSignals::~StopSignals()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-int StopSignals::fd() const
-{
-    return g_pipe[0];
-}
+int StopSignals::fd() const { return g_pipe[0]; }
 
-int StopSignals::Received() const
-{
-    return g_signal;
-}
+int StopSignals::Received() const { return g_signal; }
 
 }  // namespace swipe

@@ -13,37 +13,36 @@ namespace swipe {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "usage: strivo-swipe [OPTION...] LOGICALNAME\n"
-    "\n"
-    "Opens, claims and enables the magnetic stripe reader LOGICALNAME (an OPOS\n"
-    "logical device name; \"strivo-devices list\" shows them) and prints each event\n"
-    "it fires as one JSON line on standard output: DataEvent, ErrorEvent and\n"
-    "StatusUpdateEvent. Properties not given keep the control's defaults.\n"
-    "\n"
-    "  --decode-data=BOOL        DecodeData: tracks as text (true, the default) or\n"
-    "                            as character codes, printed in hex (false)\n"
-    "  --transmit-sentinels=BOOL TransmitSentinels: keep each track's start and end\n"
-    "                            sentinels (default false)\n"
-    "  --tracks=LIST             TracksToRead: track numbers 1 to 4 separated by\n"
-    "                            commas (1,2,3, the default) or a name (MSR_TR_1_2)\n"
-    "  --error-reporting=card|track\n"
-    "                            ErrorReportingType: one error for the swipe (card,\n"
-    "                            the default) or a code for each track (track)\n"
-    "  --binary-conversion=none|nibble|decimal\n"
-    "                            BinaryConversion of undecoded tracks (none)\n"
-    "  --count=N                 exit after N data and error events\n"
-    "  --show-account            print card numbers whole; by default only their\n"
-    "                            first six and last four digits are shown\n"
-    "  --help                    print this text and exit\n"
-    "  --version                 print the version and exit\n"
-    "\n"
-    "BOOL is true or false (also yes/no, on/off, 1/0).\n"
-    "\n"
-    "Exit status: 0 after --count events, 130 after Ctrl+C (SIGINT), 143 after\n"
-    "SIGTERM, each once the reader is disabled, released and closed; 1 when the\n"
-    "reader cannot be opened, claimed or enabled or the output cannot be written;\n"
-    "2 for a command line that is not understood.\n";
+constexpr std::string_view kHelp = "usage: strivo-swipe [OPTION...] LOGICALNAME\n"
+                                   "\n"
+                                   "Opens, claims and enables the magnetic stripe reader LOGICALNAME (an OPOS\n"
+                                   "logical device name; \"strivo-devices list\" shows them) and prints each event\n"
+                                   "it fires as one JSON line on standard output: DataEvent, ErrorEvent and\n"
+                                   "StatusUpdateEvent. Properties not given keep the control's defaults.\n"
+                                   "\n"
+                                   "  --decode-data=BOOL        DecodeData: tracks as text (true, the default) or\n"
+                                   "                            as character codes, printed in hex (false)\n"
+                                   "  --transmit-sentinels=BOOL TransmitSentinels: keep each track's start and end\n"
+                                   "                            sentinels (default false)\n"
+                                   "  --tracks=LIST             TracksToRead: track numbers 1 to 4 separated by\n"
+                                   "                            commas (1,2,3, the default) or a name (MSR_TR_1_2)\n"
+                                   "  --error-reporting=card|track\n"
+                                   "                            ErrorReportingType: one error for the swipe (card,\n"
+                                   "                            the default) or a code for each track (track)\n"
+                                   "  --binary-conversion=none|nibble|decimal\n"
+                                   "                            BinaryConversion of undecoded tracks (none)\n"
+                                   "  --count=N                 exit after N data and error events\n"
+                                   "  --show-account            print card numbers whole; by default only their\n"
+                                   "                            first six and last four digits are shown\n"
+                                   "  --help                    print this text and exit\n"
+                                   "  --version                 print the version and exit\n"
+                                   "\n"
+                                   "BOOL is true or false (also yes/no, on/off, 1/0).\n"
+                                   "\n"
+                                   "Exit status: 0 after --count events, 130 after Ctrl+C (SIGINT), 143 after\n"
+                                   "SIGTERM, each once the reader is disabled, released and closed; 1 when the\n"
+                                   "reader cannot be opened, claimed or enabled or the output cannot be written;\n"
+                                   "2 for a command line that is not understood.\n";
 
 std::string Lower(std::string_view text)
 {
@@ -68,8 +67,7 @@ bool ParseCount(std::string_view text, std::uint32_t& out)
 
 // Reads one of the named values (compared without regard to case).
 template <std::size_t N>
-bool ParseChoice(std::string_view text, const std::pair<std::string_view, std::int32_t> (&names)[N],
-                 std::int32_t& out)
+bool ParseChoice(std::string_view text, const std::pair<std::string_view, std::int32_t> (&names)[N], std::int32_t& out)
 {
     const std::string lower = Lower(text);
     for (const auto& [name, value] : names) {
@@ -82,24 +80,17 @@ bool ParseChoice(std::string_view text, const std::pair<std::string_view, std::i
 }
 
 constexpr std::pair<std::string_view, std::int32_t> kErrorReporting[] = {
-    {"card", MSR_ERT_CARD}, {"track", MSR_ERT_TRACK}, {"MSR_ERT_CARD", MSR_ERT_CARD},
-    {"MSR_ERT_TRACK", MSR_ERT_TRACK}};
+    {"card", MSR_ERT_CARD}, {"track", MSR_ERT_TRACK}, {"MSR_ERT_CARD", MSR_ERT_CARD}, {"MSR_ERT_TRACK", MSR_ERT_TRACK}};
 
 constexpr std::pair<std::string_view, std::int32_t> kBinaryConversion[] = {
-    {"none", OPOS_BC_NONE},       {"nibble", OPOS_BC_NIBBLE},       {"decimal", OPOS_BC_DECIMAL},
+    {"none", OPOS_BC_NONE},         {"nibble", OPOS_BC_NIBBLE},         {"decimal", OPOS_BC_DECIMAL},
     {"OPOS_BC_NONE", OPOS_BC_NONE}, {"OPOS_BC_NIBBLE", OPOS_BC_NIBBLE}, {"OPOS_BC_DECIMAL", OPOS_BC_DECIMAL}};
 
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
-std::string_view HelpText()
-{
-    return kHelp;
-}
+std::string_view HelpText() { return kHelp; }
 
 bool ParseBool(std::string_view text, bool& out)
 {
@@ -130,8 +121,7 @@ bool ParseTracks(std::string_view text, std::int32_t& mask, std::string& why)
         const std::size_t end = std::min(list.find(separator, start), list.size());
         const std::string_view item = std::string_view(list).substr(start, end - start);
         if (item.size() != 1 || item[0] < '1' || item[0] > '4') {
-            why = item.empty() ? "an empty place in the track list " + Quoted(text)
-                               : Quoted(item) + " is not a track";
+            why = item.empty() ? "an empty place in the track list " + Quoted(text) : Quoted(item) + " is not a track";
             return false;
         }
         const std::int32_t bit = 1 << (item[0] - '1');
@@ -190,8 +180,8 @@ ParsedOptions ParseOptions(std::span<const std::string> args)
             }
             continue;
         }
-        static constexpr std::string_view kValued[] = {"--decode-data", "--transmit-sentinels", "--tracks",
-                                                       "--error-reporting", "--binary-conversion", "--count"};
+        static constexpr std::string_view kValued[] = {"--decode-data",     "--transmit-sentinels", "--tracks",
+                                                       "--error-reporting", "--binary-conversion",  "--count"};
         if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
             return fail("unknown option " + Quoted(name));
         }

@@ -36,15 +36,9 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-void Say(const SessionIo& io, const std::string& text)
-{
-    WriteAll(io.errFd, "strivo-swipe: " + text + "\n");
-}
+void Say(const SessionIo& io, const std::string& text) { WriteAll(io.errFd, "strivo-swipe: " + text + "\n"); }
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // "1,2,3" for a TracksToRead mask.
 std::string TrackList(std::int32_t mask)
@@ -74,7 +68,8 @@ int OpenFailed(const SessionIo& io, const std::string& name, msr::Result r)
                     "input for input devices: sudo usermod -aG dialout $USER, then log in again) or install "
                     "the udev rule 70-strivo-readers.rules of the Strivo package, which gives the user at the "
                     "seat access.\n"
-                    "  \"strivo-devices show " + name + "\" shows the entry's service and settings.");
+                    "  \"strivo-devices show " +
+                    name + "\" shows the entry's service and settings.");
         break;
     default:
         Say(io, "cannot open " + Quoted(name) + " (" + msr::ResultCodeName(r.code) +
@@ -119,20 +114,20 @@ bool SetProperties(msr::Reader& reader, const Options& o, const SessionIo& io)
         return r.ok();
     };
     const auto yes = [](bool b) { return std::string(b ? "true" : "false"); };
-    if (o.decodeData && !check(reader.SetDecodeData(*o.decodeData), "--decode-data=" + yes(*o.decodeData),
-                               "DecodeData", "")) {
+    if (o.decodeData &&
+        !check(reader.SetDecodeData(*o.decodeData), "--decode-data=" + yes(*o.decodeData), "DecodeData", "")) {
         return false;
     }
     if (o.transmitSentinels &&
-        !check(reader.SetTransmitSentinels(*o.transmitSentinels),
-               "--transmit-sentinels=" + yes(*o.transmitSentinels), "TransmitSentinels",
+        !check(reader.SetTransmitSentinels(*o.transmitSentinels), "--transmit-sentinels=" + yes(*o.transmitSentinels),
+               "TransmitSentinels",
                reader.GetCapabilities().transmitSentinels
                    ? ""
                    : "; this reader does not send the sentinels (CapTransmitSentinels is false)")) {
         return false;
     }
-    if (o.tracksToRead && !check(reader.SetTracksToRead(*o.tracksToRead),
-                                 "--tracks=" + TrackList(*o.tracksToRead), "TracksToRead", "")) {
+    if (o.tracksToRead &&
+        !check(reader.SetTracksToRead(*o.tracksToRead), "--tracks=" + TrackList(*o.tracksToRead), "TracksToRead", "")) {
         return false;
     }
     if (o.errorReportingType &&
@@ -144,8 +139,7 @@ bool SetProperties(msr::Reader& reader, const Options& o, const SessionIo& io)
     if (o.binaryConversion) {
         static constexpr const char* kNames[] = {"none", "nibble", "decimal"};
         if (!check(reader.SetBinaryConversion(static_cast<msr::BinaryConversion>(*o.binaryConversion)),
-                   "--binary-conversion=" + std::string(kNames[*o.binaryConversion]), "BinaryConversion",
-                   "")) {
+                   "--binary-conversion=" + std::string(kNames[*o.binaryConversion]), "BinaryConversion", "")) {
             return false;
         }
     }
@@ -180,8 +174,7 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
     if (msr::Result r = reader.SetDeviceEnabled(true); !r) {
         reader.Close();
         Say(io, r.code == OPOS_E_NOHARDWARE ? NotConnected(name, r)
-                                            : "cannot enable " + Quoted(name) + " (" +
-                                                  msr::ResultCodeName(r.code) +
+                                            : "cannot enable " + Quoted(name) + " (" + msr::ResultCodeName(r.code) +
                                                   "); the message above, if any, says why");
         return kExitDevice;
     }

@@ -19,9 +19,9 @@ inline constexpr int kExitDevice = 1;  // cannot open, claim or enable; cannot w
 inline constexpr int kExitUsage = 2;   // a bad command line or a value the reader refuses
 
 struct SessionIo {
-    int outFd = 1;   // the JSON lines
-    int errFd = 2;   // messages, and "reading NAME" once the reader is enabled
-    int stopFd = -1; // readable: stop (-1: none)
+    int outFd = 1;    // the JSON lines
+    int errFd = 2;    // messages, and "reading NAME" once the reader is enabled
+    int stopFd = -1;  // readable: stop (-1: none)
     // The exit code after a stop through stopFd.
     std::function<int()> stopExitCode = [] { return 0; };
 };

@@ -3,8 +3,8 @@
 // registry entries that the registration switches make.
 #pragma once
 
-#include "strivo-msr/registry/temp_dir.h"
 #include "console/res/app_registry_script.h"
+#include "strivo-msr/registry/temp_dir.h"
 #include "strivo/registry/registry_store.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +22,32 @@ enum class RegState {
     Partial,     // anything else
 };
 
-inline const char* Name(RegState s) {
+inline const char* Name(RegState s)
+{
     switch (s) {
-    case RegState::Nothing: return "Nothing";
-    case RegState::AppIdOnly: return "AppIdOnly";
-    case RegState::Registered: return "Registered";
-    case RegState::Partial: return "Partial";
+    case RegState::Nothing:
+        return "Nothing";
+    case RegState::AppIdOnly:
+        return "AppIdOnly";
+    case RegState::Registered:
+        return "Registered";
+    case RegState::Partial:
+        return "Partial";
     }
     return "?";
 }
 
 class AppTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* old = std::getenv("XDG_DATA_HOME");
         hadXdg_ = old != nullptr;
         if (old) oldXdg_ = old;
         ::setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (hadXdg_)
             ::setenv("XDG_DATA_HOME", oldXdg_.c_str(), 1);
         else
@@ -49,7 +56,8 @@ protected:
 
     std::string StorePath() const { return dir_.path() + "/strivo/registry.reg"; }
 
-    RegState State() const {
+    RegState State() const
+    {
         RegState state = RegState::Partial;
         reg::Store store(StorePath());
         const reg::Status s = store.Read([&](const reg::Key& root) {

@@ -18,7 +18,8 @@ using apptest::RegState;
 // The application with its window step replaced by a counter.
 class CountingApp : public CMsrTestApp {
 protected:
-    int RunMainWindow() override {
+    int RunMainWindow() override
+    {
         ++m_nWindowRuns;
         return 2;
     }
@@ -33,6 +34,7 @@ struct StartRow {
     RegState after;
 };
 
+// clang-format off
 const StartRow kStarts[] = {
     {"/RegServer", {"/usr/bin/Strivo", "/RegServer"}, false, false, 0, RegState::Registered},
     {"-regserver", {"/usr/bin/Strivo", "-regserver"}, false, false, 0, RegState::Registered},
@@ -62,10 +64,12 @@ const StartRow kStarts[] = {
     {"no arguments", {"Strivo"}, false, false, 1, RegState::Nothing},
     {"empty command line", {}, false, false, 1, RegState::Nothing},
 };
+// clang-format on
 
 class StartUpTest : public apptest::AppTest {};
 
-TEST_F(StartUpTest, CommandLinesHaveTheirEffect) {
+TEST_F(StartUpTest, CommandLinesHaveTheirEffect)
+{
     for (const StartRow& row : kStarts) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(dir_.path() + "/strivo");
@@ -93,7 +97,8 @@ TEST_F(StartUpTest, CommandLinesHaveTheirEffect) {
     }
 }
 
-TEST(CommandLine, RawLineAndSwitchScan) {
+TEST(CommandLine, RawLineAndSwitchScan)
+{
     EXPECT_EQ(app::BuildRawCommandLine({"/opt/a b/Strivo", "x", "", "/RegServer"}), "/opt/a b/Strivo x  /RegServer");
     struct Row {
         const char* raw;
@@ -102,7 +107,7 @@ TEST(CommandLine, RawLineAndSwitchScan) {
     const Row rows[] = {
         {"Strivo /RegServer", app::RegistrationSwitch::RegServer},
         {"Strivo /UnRegServer", app::RegistrationSwitch::UnregServer},
-        {"/RegServer", app::RegistrationSwitch::RegServer},  // the switch may be all there is
+        {"/RegServer", app::RegistrationSwitch::RegServer},          // the switch may be all there is
         {"Strivo --RegServer", app::RegistrationSwitch::RegServer},  // the second '-' starts it
         {"Strivo /-RegServer", app::RegistrationSwitch::RegServer},
         {"Strivo /Reg Server", app::RegistrationSwitch::None},
@@ -115,7 +120,8 @@ TEST(CommandLine, RawLineAndSwitchScan) {
     for (const Row& row : rows) EXPECT_EQ(app::FindRegistrationSwitch(row.raw), row.expected) << row.raw;
 }
 
-TEST_F(StartUpTest, ComFailureEndsWithoutWindowOrRegistration) {
+TEST_F(StartUpTest, ComFailureEndsWithoutWindowOrRegistration)
+{
     for (const char* arg : {"/RegServer", "/Embedding", "file"}) {
         SCOPED_TRACE(arg);
         app::SetCoInitializeFailure(true);
@@ -131,7 +137,8 @@ TEST_F(StartUpTest, ComFailureEndsWithoutWindowOrRegistration) {
     }
 }
 
-TEST_F(StartUpTest, ArbitraryCommandLineBytesDoNotCrash) {
+TEST_F(StartUpTest, ArbitraryCommandLineBytesDoNotCrash)
+{
     std::mt19937 rng(42);
     std::vector<std::vector<std::string>> lines = {
         {"Strivo", "\xff\xfe\x80", "/\xc3(RegServer"},
@@ -164,7 +171,8 @@ TEST_F(StartUpTest, ArbitraryCommandLineBytesDoNotCrash) {
     EXPECT_EQ(State(), RegState::Registered);
 }
 
-TEST_F(StartUpTest, DamagedRegistryFileIsReportedAndLeftAloneAndTheExitCodeIsOne) {
+TEST_F(StartUpTest, DamagedRegistryFileIsReportedAndLeftAloneAndTheExitCodeIsOne)
+{
     std::filesystem::create_directories(dir_.path() + "/strivo");
     const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\AppID]\n\"AppID\"=\"unterminated\n";
     regtest::WriteBytes(StorePath(), damaged);
@@ -182,7 +190,8 @@ TEST_F(StartUpTest, DamagedRegistryFileIsReportedAndLeftAloneAndTheExitCodeIsOne
     }
 }
 
-TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedAndTheExitCodeIsOne) {
+TEST_F(StartUpTest, UnwritableRegistryFolderIsReportedAndTheExitCodeIsOne)
+{
     // A file where the registry's folder should be: fails for root too.
     regtest::WriteBytes(dir_.path() + "/strivo", "not a folder");
     CountingApp a;

@@ -42,7 +42,8 @@ struct Outcome {
 // stderr going to errFile. Waits up to limit for it to end by itself; one
 // still running then is sent SIGTERM and reaped.
 Outcome RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& errFile, std::chrono::milliseconds limit) {
+                   const std::string& errFile, std::chrono::milliseconds limit)
+{
     std::vector<std::string> dropped = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
     for (const std::string& var : env) dropped.push_back(var.substr(0, var.find('=') + 1));
     std::vector<std::string> envStrings;
@@ -103,26 +104,27 @@ protected:
 };
 
 enum class Ends {
-    ExitsZero,          // ends by itself with exit code 0
-    ExitsOne,           // ends by itself with exit code 1
-    RunsUntilSigterm,   // still running at the limit, then ends cleanly with 0
-    RunsUntilKilled,    // still running at the limit (the console), then ended by SIGTERM
+    ExitsZero,         // ends by itself with exit code 0
+    ExitsOne,          // ends by itself with exit code 1
+    RunsUntilSigterm,  // still running at the limit, then ends cleanly with 0
+    RunsUntilKilled,   // still running at the limit (the console), then ended by SIGTERM
 };
 
 struct ProgramRow {
     const char* label;
     std::vector<std::string> args;
-    std::vector<std::string> env;      // added to the environment (no display unless given)
+    std::vector<std::string> env;  // added to the environment (no display unless given)
     bool registeredBefore;
-    bool storeFolderIsAFile;           // makes every write to the store fail
+    bool storeFolderIsAFile;  // makes every write to the store fail
     Ends ends;
-    const char* errHas;                // must appear on stderr ("" for anything)
+    const char* errHas;  // must appear on stderr ("" for anything)
     RegState after;
-    bool defaultDeviceAfter;           // the simulated reader entry exists afterwards
+    bool defaultDeviceAfter;  // the simulated reader entry exists afterwards
 };
 
 const char* const kOffscreen = "QT_QPA_PLATFORM=offscreen";
 
+// clang-format off
 const ProgramRow kPrograms[] = {
     {"/RegServer with no display", {"/RegServer"}, {}, false, false, Ends::ExitsZero, "", RegState::Registered,
      false},
@@ -144,8 +146,10 @@ const ProgramRow kPrograms[] = {
     {"toolkit options and a file name are ignored", {"-reverse", "-qwindowtitle", "Foo", "report.txt"},
      {kOffscreen}, false, false, Ends::RunsUntilKilled, "", RegState::Nothing, true},
 };
+// clang-format on
 
-TEST_F(ProgramTest, StartsAndEndsAsItsCommandLineSays) {
+TEST_F(ProgramTest, StartsAndEndsAsItsCommandLineSays)
+{
     for (const ProgramRow& row : kPrograms) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(dir_.path() + "/strivo");
@@ -177,8 +181,8 @@ TEST_F(ProgramTest, StartsAndEndsAsItsCommandLineSays) {
             EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1) << "status " << o.status << ": " << o.err;
             break;
         case Ends::RunsUntilKilled:
-            EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGTERM) << "status " << o.status << ": "
-                                                                                  << o.err;
+            EXPECT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGTERM)
+                << "status " << o.status << ": " << o.err;
             break;
         }
         EXPECT_NE(o.err.find(row.errHas), std::string::npos) << o.err;
@@ -197,7 +201,8 @@ TEST_F(ProgramTest, StartsAndEndsAsItsCommandLineSays) {
 }
 
 // A device entry that exists is never replaced by the first-start default.
-TEST_F(ProgramTest, ConsoleKeepsAnExistingDeviceEntry) {
+TEST_F(ProgramTest, ConsoleKeepsAnExistingDeviceEntry)
+{
     opos::DeviceEntry serial{opos::kDefaultLogicalName, "Strivo.SerialMSR", {{"Port", "/dev/ttyACM7"}}};
     ASSERT_TRUE(opos::DeviceEntries().Set(serial).ok);
     const Outcome o = RunProgram({}, {kOffscreen, "XDG_DATA_HOME=" + dir_.path(), "XDG_RUNTIME_DIR=" + dir_.path()},
@@ -212,7 +217,8 @@ TEST_F(ProgramTest, ConsoleKeepsAnExistingDeviceEntry) {
 
 #else
 
-TEST(ProgramTest, NeedsTheProgram) {
+TEST(ProgramTest, NeedsTheProgram)
+{
     GTEST_SKIP() << "STRIVO_BINARY (the path of the built program) is not defined for this test";
 }
 

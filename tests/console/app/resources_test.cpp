@@ -1,11 +1,11 @@
 // The application's resources: the registry script's exact lines, the
 // version record, the About box and the application icon.
 #include "console/app/about_dlg.h"
-#include "dialogkit/icons.h"
 #include "console/res/app_about_template.h"
 #include "console/res/app_icon.h"
 #include "console/res/app_registry_script.h"
 #include "console/res/app_version.h"
+#include "dialogkit/icons.h"
 #include "support/operator_script.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ namespace {
 
 using testsupport::OperatorScript;
 
-TEST(AppResources, RegistryScriptLines) {
+TEST(AppResources, RegistryScriptLines)
+{
     const std::string guid(res::kAppIdGuid);
     struct Line {
         int tabs;
@@ -45,14 +46,19 @@ TEST(AppResources, RegistryScriptLines) {
     ASSERT_EQ(guid.size(), 38u);
     for (std::size_t i = 0; i < guid.size(); ++i) {
         const char c = guid[i];
-        if (i == 0) EXPECT_EQ(c, '{');
-        else if (i == 37) EXPECT_EQ(c, '}');
-        else if (i == 9 || i == 14 || i == 19 || i == 24) EXPECT_EQ(c, '-');
-        else EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << i;
+        if (i == 0)
+            EXPECT_EQ(c, '{');
+        else if (i == 37)
+            EXPECT_EQ(c, '}');
+        else if (i == 9 || i == 14 || i == 19 || i == 24)
+            EXPECT_EQ(c, '-');
+        else
+            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << i;
     }
 }
 
-TEST(AppResources, VersionRecord) {
+TEST(AppResources, VersionRecord)
+{
     const res::VersionRecord& v = res::AppVersion();
     EXPECT_EQ(v.fileVersion, (std::array<std::uint16_t, 4>{1, 0, 0, 1}));
     EXPECT_EQ(v.productVersion, (std::array<std::uint16_t, 4>{1, 0, 0, 1}));
@@ -70,7 +76,8 @@ TEST(AppResources, VersionRecord) {
     EXPECT_EQ(v.Find("Comments"), "");
 }
 
-TEST(AppResources, AboutTemplate) {
+TEST(AppResources, AboutTemplate)
+{
     const ui::DialogTemplate& t = res::AboutTemplate();
     EXPECT_EQ(t.id, 100);
     EXPECT_EQ(t.caption, "About Quellor MSR OPOS Test Program ");
@@ -92,7 +99,8 @@ TEST(AppResources, AboutTemplate) {
     EXPECT_TRUE(t.controls[3].style & ui::CS_DefaultButton);
 }
 
-TEST(AppResources, AboutBoxClosesWithOkEnterAndEscape) {
+TEST(AppResources, AboutBoxClosesWithOkEnterAndEscape)
+{
     struct Row {
         const char* label;
         std::function<void(ui::ModalView&)> act;
@@ -122,7 +130,8 @@ TEST(AppResources, AboutBoxClosesWithOkEnterAndEscape) {
     EXPECT_TRUE(ui::HasIcon(res::IDR_MAINFRAME));
 }
 
-TEST(AppResources, IconIsACardWithAStripe) {
+TEST(AppResources, IconIsACardWithAStripe)
+{
     const QIcon icon = res::AppIcon();
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 32, 48}) {
@@ -145,7 +154,8 @@ TEST(AppResources, IconIsACardWithAStripe) {
     EXPECT_TRUE(res::AppIconImage(1025).isNull());
 }
 
-TEST(AppResources, IconSvgIsWellFormed) {
+TEST(AppResources, IconSvgIsWellFormed)
+{
     const std::string svg = res::AppIconSvg();
     QXmlStreamReader xml(QByteArray::fromStdString(svg));
     int rects = 0;

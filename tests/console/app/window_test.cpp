@@ -3,12 +3,12 @@
 // MSR control cannot be created, and the windowless run that SIGTERM ends.
 // program_test.cpp runs the real program.
 #include "console/app/msr_test_app.h"
+#include "console/res/main_dialog_res.h"
 #include "console/window/msr_test_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_template.h"
 #include "dialogkit/property_sheet.h"
-#include "console/res/main_dialog_res.h"
 #include "strivo/com/class_table.h"
 #include "support/operator_script.h"
 #include "support/stand_in_msr.h"
@@ -29,13 +29,15 @@ using testsupport::OperatorScript;
 
 class WindowTest : public apptest::AppTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         testsupport::UnregisterStandInMsr();
         apptest::AppTest::TearDown();
     }
 };
 
-TEST_F(WindowTest, UnrecognisedSwitchesStartTheConsole) {
+TEST_F(WindowTest, UnrecognisedSwitchesStartTheConsole)
+{
     testsupport::RegisterStandInMsr();
     const std::vector<std::vector<std::string>> lines = {
         {"/usr/bin/Strivo", "/RegServer", "extra"},
@@ -66,7 +68,8 @@ TEST_F(WindowTest, UnrecognisedSwitchesStartTheConsole) {
     }
 }
 
-TEST_F(WindowTest, ControlThatCannotBeCreatedEndsTheProgramSilently) {
+TEST_F(WindowTest, ControlThatCannotBeCreatedEndsTheProgramSilently)
+{
     testsupport::UnregisterStandInMsr();
     com::ClassTable::Instance().Unregister(testsupport::kMsrClsid);
     OperatorScript op;  // no step: any modal (a window, a message box) fails
@@ -82,7 +85,8 @@ TEST_F(WindowTest, ControlThatCannotBeCreatedEndsTheProgramSilently) {
     EXPECT_EQ(err, "");
 }
 
-TEST_F(WindowTest, EmbeddingRunsWithoutWindowUntilSigterm) {
+TEST_F(WindowTest, EmbeddingRunsWithoutWindowUntilSigterm)
+{
     for (const char* sw : {"-Embedding", "/AUTOMATION"}) {
         SCOPED_TRACE(sw);
         OperatorScript op;  // no window may appear
@@ -101,7 +105,8 @@ TEST_F(WindowTest, EmbeddingRunsWithoutWindowUntilSigterm) {
 // The Help command, sent by the program or by a Help button of a reader
 // settings page, tells the operator where the manual is, in a box captioned
 // with the program's name over the window the command came from.
-TEST_F(WindowTest, HelpShowsWhereTheManualIs) {
+TEST_F(WindowTest, HelpShowsWhereTheManualIs)
+{
     testsupport::RegisterStandInMsr();
     CMsrTestApp a;
     ui::SetHelpHandler([&a] { a.OnHelp(); });  // as the program routes it

@@ -70,9 +70,9 @@ protected:
     int CountEntries(const std::string& name, const std::string& text) const;
 
     // The operator's actions on the running window.
-    void Press(int buttonId);                         // a main-window button
-    void TickControlPage(int checkId);                // a check box of the Control page
-    void ChooseErrorReportingType(int index);         // the Track Control page's list
+    void Press(int buttonId);                  // a main-window button
+    void TickControlPage(int checkId);         // a check box of the Control page
+    void ChooseErrorReportingType(int index);  // the Track Control page's list
 
     // Presses Open, Claim and ticks DeviceEnabled, checking each step.
     void OpenClaimEnable();

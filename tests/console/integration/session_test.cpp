@@ -41,8 +41,7 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
             // been handled, long before the next refresh tick.
             const auto swiped = reader->Swipe(card);
             ASSERT_TRUE(swiped.read) << swiped.error;
-            ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); },
-                                  kEventWaitMs))
+            ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); }, kEventWaitMs))
                 << Report();
             ui::Dialog* trackData = d.Page(CMsrTestDlg::kTrackData);
             ui::Dialog* parsed = d.Page(CMsrTestDlg::kParsedData);
@@ -176,8 +175,8 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
         TickControlPage(kCheckDataEventEnabled);
         ASSERT_TRUE(reader->Swipe(good).read);
         ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2).read);
-        ASSERT_TRUE(WaitUntil([&] { return d.m_msr.GetDataCount() == 1 && d.m_msr.GetState() == OPOS_S_ERROR; },
-                              kEventWaitMs));
+        ASSERT_TRUE(
+            WaitUntil([&] { return d.m_msr.GetDataCount() == 1 && d.m_msr.GetState() == OPOS_S_ERROR; }, kEventWaitMs));
         TickControlPage(kCheckDataEventEnabled);
     };
     const std::string asked =
@@ -206,8 +205,7 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
             EXPECT_EQ(CountEntries("OnMsrErrorEvent", "\r\n\t\tErrorLocus"), 1);
 
             goodThenBad(d);
-            ASSERT_TRUE(WaitUntil([&] { return Report().find(continued) != std::string::npos; },
-                                  kEventWaitMs))
+            ASSERT_TRUE(WaitUntil([&] { return Report().find(continued) != std::string::npos; }, kEventWaitMs))
                 << Report();
             EXPECT_EQ(d.m_msr.GetState(), OPOS_S_IDLE);
             EXPECT_EQ(d.m_msr.GetDataCount(), 0);

@@ -3,19 +3,19 @@
 // runs modally, and it closes with the device.
 #include "integration_session.h"
 
-#include "simwindow/sim_reader_window.h"
 #include "dialogkit/application.h"
+#include "simwindow/sim_reader_window.h"
 
 #include "support/keyboard.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QLineEdit>
-#include <QTest>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTest>
 
 namespace integration {
 namespace {
@@ -86,8 +86,9 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
         cards->setFocus();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        const std::vector<std::string> stops = {"Test cards", "Name", "Track 1", "Track 2", "Track 3", "Swipe",
-                                                "Fault", "Faulty track", "Bad Swipe", "Unplug", "DirectIO Event"};
+        const std::vector<std::string> stops = {"Test cards", "Name",   "Track 1",       "Track 2",
+                                                "Track 3",    "Swipe",  "Fault",         "Faulty track",
+                                                "Bad Swipe",  "Unplug", "DirectIO Event"};
         EXPECT_EQ(testsupport::TabCycle(window), stops);
 
         // Down in the list chooses the next card; its long tracks show their start.

@@ -6,13 +6,13 @@
 #include "console/pages/page_harness.h"
 
 #include "console/app/about_dlg.h"
+#include "console/res/dialogs_error.h"
+#include "console/res/dialogs_health.h"
 #include "console/window/error_response_dlg.h"
 #include "console/window/health_level_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/message_box.h"
 #include "dialogkit/property_sheet.h"
-#include "console/res/dialogs_error.h"
-#include "console/res/dialogs_health.h"
 #include "support/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -36,27 +36,43 @@ using testsupport::FocusName;
 using testsupport::Press;
 using testsupport::TabCycle;
 
-const char* RoleText(QAccessible::Role role) {
+const char* RoleText(QAccessible::Role role)
+{
     switch (role) {
-    case QAccessible::Button: return "button";
-    case QAccessible::CheckBox: return "check box";
-    case QAccessible::RadioButton: return "radio button";
-    case QAccessible::EditableText: return "edit";
-    case QAccessible::ComboBox: return "drop-down list";
-    case QAccessible::List: return "list";
-    case QAccessible::StaticText: return "static text";
-    case QAccessible::Grouping: return "group box";
-    case QAccessible::PageTabList: return "tab list";
-    case QAccessible::Graphic: return "graphic";
-    case QAccessible::Dialog: return "dialog";
-    case QAccessible::Window: return "window";
-    case QAccessible::AlertMessage: return "alert";
-    default: return "other";
+    case QAccessible::Button:
+        return "button";
+    case QAccessible::CheckBox:
+        return "check box";
+    case QAccessible::RadioButton:
+        return "radio button";
+    case QAccessible::EditableText:
+        return "edit";
+    case QAccessible::ComboBox:
+        return "drop-down list";
+    case QAccessible::List:
+        return "list";
+    case QAccessible::StaticText:
+        return "static text";
+    case QAccessible::Grouping:
+        return "group box";
+    case QAccessible::PageTabList:
+        return "tab list";
+    case QAccessible::Graphic:
+        return "graphic";
+    case QAccessible::Dialog:
+        return "dialog";
+    case QAccessible::Window:
+        return "window";
+    case QAccessible::AlertMessage:
+        return "alert";
+    default:
+        return "other";
     }
 }
 
 // "role 'name'" of a widget, with " <- 'label'" when a text labels it.
-std::string Describe(QWidget* w) {
+std::string Describe(QWidget* w)
+{
     if (w->focusProxy() != nullptr) {
         w = w->focusProxy();
     }
@@ -69,7 +85,8 @@ std::string Describe(QWidget* w) {
 }
 
 // Each control of the dialog that has an ID, in template order.
-Names Controls(const ui::Dialog& dlg) {
+Names Controls(const ui::Dialog& dlg)
+{
     Names out;
     for (const ui::ControlTemplate& c : dlg.Template().controls) {
         if (c.id != ui::IDC_STATIC) {
@@ -83,7 +100,8 @@ Names Controls(const ui::Dialog& dlg) {
 
 // Compares what a dialog shows with the table; with STRIVO_PRINT_ACCESS set
 // in the environment, prints it instead (to measure a changed dialog).
-void Check(const std::string& title, const Names& names) {
+void Check(const std::string& title, const Names& names)
+{
     if (std::getenv("STRIVO_PRINT_ACCESS") != nullptr) {
         std::cout << "== " << title << "\n";
         for (const std::string& n : names) {
@@ -98,7 +116,8 @@ void Check(const std::string& title, const Names& names) {
 
 // The Tab stops from the focus on, as an operator at an active window sees
 // them.
-Names TabStops(QWidget* window) {
+Names TabStops(QWidget* window)
+{
     window->window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window->window()));
     return TabCycle(window);
@@ -106,7 +125,8 @@ Names TabStops(QWidget* window) {
 
 // The part of the main window's Tab cycle that the shown page adds: from
 // the page's first stop up to the window's first.
-Names PageStops(QWidget* window) {
+Names PageStops(QWidget* window)
+{
     Names all = TabStops(window);
     Names page;
     for (std::size_t i = 1; i < all.size() && all[i] != "Clear Report"; ++i) {
@@ -115,7 +135,8 @@ Names PageStops(QWidget* window) {
     return page;
 }
 
-TEST(DialogAccess, MainWindowAndPages) {
+TEST(DialogAccess, MainWindowAndPages)
+{
     RunMainWindow([](MainRun& run) {
         QWidget* w = run.dlg.Widget();
         Check("main window name", {Describe(w)});
@@ -132,7 +153,8 @@ TEST(DialogAccess, MainWindowAndPages) {
 }
 
 // Runs dialog modally over the main window; body acts on it once it shows.
-void RunOver(MainRun& run, ui::Dialog& dialog, const std::function<void(ui::ModalView&)>& body) {
+void RunOver(MainRun& run, ui::Dialog& dialog, const std::function<void(ui::ModalView&)>& body)
+{
     run.script.Then([&](ui::ModalView& view) {
         body(view);
         if (dialog.IsWindow()) {
@@ -142,7 +164,8 @@ void RunOver(MainRun& run, ui::Dialog& dialog, const std::function<void(ui::Moda
     dialog.DoModal();
 }
 
-TEST(DialogAccess, ChoiceDialogsAboutBoxAndMessageBox) {
+TEST(DialogAccess, ChoiceDialogsAboutBoxAndMessageBox)
+{
     RunMainWindow([](MainRun& run) {
         CHealthLevelDlg health(&run.dlg);
         RunOver(run, health, [&](ui::ModalView& v) {
@@ -171,7 +194,8 @@ TEST(DialogAccess, ChoiceDialogsAboutBoxAndMessageBox) {
     });
 }
 
-TEST(DialogAccess, ReaderSettingsSheet) {
+TEST(DialogAccess, ReaderSettingsSheet)
+{
     RunMainWindow([](MainRun& run) {
         run.script.Then([&](ui::ModalView& v) {
             ui::PropertySheet& sheet = *v.AsSheet();
@@ -193,7 +217,7 @@ TEST(DialogAccess, ReaderSettingsSheet) {
 
 struct ChoiceRow {
     const char* name;
-    bool health;             // the Check Health Level dialog, else Error Response
+    bool health;  // the Check Health Level dialog, else Error Response
     std::vector<Qt::Key> keys;
     const char* focusAfter;  // the control focused after the keys
     int chosen;              // m_nLevel or m_nResponse when the dialog ends
@@ -202,6 +226,7 @@ struct ChoiceRow {
 
 // Row per run of a choice dialog worked from the keyboard alone. Check
 // Health Level opens at Internal, Error Response at Continue Input.
+// clang-format off
 const ChoiceRow kChoiceRows[] = {
     {"Tab enters at Internal, Down checks External", true, {Qt::Key_Tab, Qt::Key_Down}, "External", 2, ui::IDOK},
     {"Up from Internal goes round to InterActive", true, {Qt::Key_Tab, Qt::Key_Up}, "InterActive", 3, ui::IDOK},
@@ -216,8 +241,10 @@ const ChoiceRow kChoiceRows[] = {
     {"Shift+Tab from OK enters the group too", false, {Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Up}, "Retry", 11,
      ui::IDOK},
 };
+// clang-format on
 
-TEST(DialogAccess, ChoiceDialogsFromTheKeyboardAlone) {
+TEST(DialogAccess, ChoiceDialogsFromTheKeyboardAlone)
+{
     for (const ChoiceRow& row : kChoiceRows) {
         SCOPED_TRACE(row.name);
         RunMainWindow([&](MainRun& run) {
@@ -244,7 +271,7 @@ TEST(DialogAccess, ChoiceDialogsFromTheKeyboardAlone) {
 struct SheetArrowRow {
     const char* name;
     int page;
-    int from;                // the focused radio button
+    int from;  // the focused radio button
     Qt::Key key;
     const char* focusAfter;
     std::vector<int> checked;  // the buttons of the page checked afterwards, among those listed
@@ -252,6 +279,7 @@ struct SheetArrowRow {
 };
 
 // Row per arrow key on a page of the reader settings sheet.
+// clang-format off
 const SheetArrowRow kSheetArrowRows[] = {
     {"General Settings: Down in MSR Reading", 0, 1069, Qt::Key_Down, "MSR Reading Disabled", {1070}, {1069, 1070}},
     {"General Settings: Down from HIGH goes round to OFF", 0, 1058, Qt::Key_Down, "OFF", {1056},
@@ -261,8 +289,10 @@ const SheetArrowRow kSheetArrowRows[] = {
     {"RS232: a button of a group of its own keeps the focus", 2, 1110, Qt::Key_Down, "2400", {},
      {1110, 1111, 1112, 1113}},
 };
+// clang-format on
 
-TEST(DialogAccess, ReaderSettingsRadioGroupsFromTheKeyboard) {
+TEST(DialogAccess, ReaderSettingsRadioGroupsFromTheKeyboard)
+{
     for (const SheetArrowRow& row : kSheetArrowRows) {
         SCOPED_TRACE(row.name);
         RunMainWindow([&](MainRun& run) {

@@ -28,20 +28,19 @@ struct TextField {
 };
 
 const std::vector<TextField> kTrackDataFields = {
-    {"Track1Data", msrdisp::Track1Data, 1028},
-    {"Track1DiscretionaryData", msrdisp::Track1DiscretionaryData, 1026},
-    {"Track2Data", msrdisp::Track2Data, 1010},
-    {"Track2DiscretionaryData", msrdisp::Track2DiscretionaryData, 1027},
-    {"Track3Data", msrdisp::Track3Data, 1011},
-    {"Track4Data", msrdisp::Track4Data, 1012},
+    {"Track1Data", msrdisp::Track1Data, 1028}, {"Track1DiscretionaryData", msrdisp::Track1DiscretionaryData, 1026},
+    {"Track2Data", msrdisp::Track2Data, 1010}, {"Track2DiscretionaryData", msrdisp::Track2DiscretionaryData, 1027},
+    {"Track3Data", msrdisp::Track3Data, 1011}, {"Track4Data", msrdisp::Track4Data, 1012},
 };
 
+// clang-format off
 const std::vector<TextField> kParsedDataFields = {
     {"AccountNumber", msrdisp::AccountNumber, 1029}, {"ExpirationDate", msrdisp::ExpirationDate, 1010},
     {"FirstName", msrdisp::FirstName, 1011},         {"MiddleInitial", msrdisp::MiddleInitial, 1012},
     {"Surname", msrdisp::Surname, 1013},             {"Title", msrdisp::Title, 1014},
     {"Suffix", msrdisp::Suffix, 1015},               {"ServiceCode", msrdisp::ServiceCode, 1016},
 };
+// clang-format on
 
 const std::vector<TextField> kDescriptionTextFields = {
     {"DeviceControlDescription", msrdisp::DeviceControlDescription, 1038},

@@ -66,8 +66,8 @@ inline void CheckBoxHolds(const ui::DialogTemplate& t, const std::string& title,
     for (int id : ids) {
         const ui::ControlTemplate* c = t.Find(id);
         ASSERT_NE(c, nullptr) << "template " << t.id << " lacks " << id;
-        EXPECT_TRUE(Inside(c->rect, box->rect)) << "template " << t.id << ": " << Describe(*c) << " is not in \""
-                                                << title << "\"";
+        EXPECT_TRUE(Inside(c->rect, box->rect))
+            << "template " << t.id << ": " << Describe(*c) << " is not in \"" << title << "\"";
     }
 }
 

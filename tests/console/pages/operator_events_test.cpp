@@ -127,10 +127,10 @@ struct ListCase {
     std::int32_t dispid;
     // Prepares the remembered value (by a refresh or a set-up), may be empty.
     std::function<void(MainRun&)> before;
-    int chosen;                 // index the operator picks
-    std::int32_t written;       // value written to the property
+    int chosen;            // index the operator picks
+    std::int32_t written;  // value written to the property
     std::int32_t putResult;
-    int endSelection;           // selection left
+    int endSelection;  // selection left
 };
 
 TEST(PageOperator, ListChoicesWriteTheirValueAndFallBackToTheRememberedOneOnClosed)
@@ -149,6 +149,7 @@ TEST(PageOperator, ListChoicesWriteTheirValueAndFallBackToTheRememberedOneOnClos
     };
     const int control = CMsrTestDlg::kControl;
     const int track = CMsrTestDlg::kTrackControl;
+    // clang-format off
     const ListCase cases[] = {
         // PowerNotify (the operator cannot reach the disabled list; the test
         // enables it to drive its handler).
@@ -174,6 +175,7 @@ TEST(PageOperator, ListChoicesWriteTheirValueAndFallBackToTheRememberedOneOnClos
         {"BinaryConversion closed after NIBBLE shown", track, 1195, msrdisp::BinaryConversion,
          refreshWith(msrdisp::BinaryConversion, 1), 2, 2, kClosed, 1},
     };
+    // clang-format on
     for (const ListCase& c : cases) {
         RunMainWindow([&c](MainRun& run) {
             SCOPED_TRACE(c.what);
@@ -229,10 +231,18 @@ TEST(PageOperator, AcceptedChoiceIsRememberedAfterTheSettersRefresh)
             ui::act::SelectComboItem(page, row.listId, row.accepted);
             std::int32_t remembered = 0;
             switch (row.listId) {
-            case 1031: remembered = control.LastPowerNotify(); break;
-            case 1024: remembered = track.LastErrorReportingType(); break;
-            case 1195: remembered = track.LastBinaryConversion(); break;
-            default: remembered = track.LastTracksToRead(); break;
+            case 1031:
+                remembered = control.LastPowerNotify();
+                break;
+            case 1024:
+                remembered = track.LastErrorReportingType();
+                break;
+            case 1195:
+                remembered = track.LastBinaryConversion();
+                break;
+            default:
+                remembered = track.LastTracksToRead();
+                break;
             }
             EXPECT_EQ(remembered, row.remembered);
             run.msr.SetPutResult(row.dispid, kClosed);

@@ -50,6 +50,7 @@ TEST(PageTemplates, ChildPagesOfTheirSizes)
 TEST(PageTemplates, ControlPage)
 {
     const ui::DialogTemplate& t = res::PageTemplate129();
+    // clang-format off
     layoutcheck::CheckControls(
         t, {
                {1011, K::CheckBox, "", true},      {S, K::Static, "Claimed"},
@@ -62,6 +63,7 @@ TEST(PageTemplates, ControlPage)
                {1036, K::Edit, ""},                {S, K::Static, "DataCount:"},
                {1037, K::Edit, ""},                {S, K::Static, "CheckHealthText:"},
            });
+    // clang-format on
     EXPECT_EQ(t.Find(1011)->style & ui::CS_Auto, 0u) << "Claimed is not automatic";
     for (int id : {1010, 1013, 1014, 1012}) {
         EXPECT_NE(t.Find(id)->style & ui::CS_Auto, 0u) << id;
@@ -107,6 +109,7 @@ TEST(PageTemplates, TrackControlPage)
 
 TEST(PageTemplates, DisplayPages)
 {
+    // clang-format off
     layoutcheck::CheckControls(res::PageTemplate131(),
                                {
                                    {1028, K::Edit, ""}, {S, K::Static, "Track1Data:"},
@@ -116,7 +119,9 @@ TEST(PageTemplates, DisplayPages)
                                    {1011, K::Edit, ""}, {S, K::Static, "Track3Data:"},
                                    {1012, K::Edit, ""}, {S, K::Static, "Track4Data:"},
                                });
+    // clang-format on
     EXPECT_LT(res::PageTemplate131().Find(1026)->rect.cx, res::PageTemplate131().Find(1028)->rect.cx);
+    // clang-format off
     layoutcheck::CheckControls(res::PageTemplate132(),
                                {
                                    {1029, K::Edit, ""}, {S, K::Static, "AccountNumber:"},
@@ -137,6 +142,7 @@ TEST(PageTemplates, DisplayPages)
                                    {1013, K::Edit, ""}, {S, K::Static, "PhysicalDeviceDescription:"},
                                    {1014, K::Edit, ""}, {S, K::Static, "PhysicalDeviceName:"},
                                });
+    // clang-format on
 }
 
 }  // namespace

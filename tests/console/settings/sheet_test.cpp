@@ -5,11 +5,11 @@
 // is called from within the window's modal run as its command would be.
 #include "console/pages/page_harness.h"
 
-#include "dialogkit/application.h"
-#include "dialogkit/property_sheet.h"
 #include "console/settings/dio_property_sheet.h"
 #include "console/settings/pp_general_set.h"
 #include "console/settings/pp_layout_pages.h"
+#include "dialogkit/application.h"
+#include "dialogkit/property_sheet.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -211,12 +211,14 @@ struct DeadButton {
 
 TEST(ReaderSettingsSheet, LayoutPagesButtonsDoNothing)
 {
+    // clang-format off
     const DeadButton buttons[] = {
         {1, 1089, "Default"}, {1, 1068, "Keyboard Reference"}, {2, 1092, "Default  "},
         {3, 1067, "Default"}, {3, 1068, "Keyboard Reference"}, {4, 1067, "Default"},
         {5, 1166, "New Field"}, {5, 1159, "Add"},              {5, 1160, "Edit"},
         {5, 1161, "Delete"},  {5, 1162, "Clear"},              {5, 1165, "Keyboard Reference"},
     };
+    // clang-format on
     int helpCalls = 0;
     ui::SetHelpHandler([&helpCalls] { ++helpCalls; });
     RunDirectIO({[&buttons, &helpCalls](ui::ModalView& view) {
@@ -286,12 +288,14 @@ TEST(ReaderSettingsSheet, OkAndCancelEndTheRunWithTheirIds)
         {"OK", [](ui::ModalView& v) { v.ClickButton("OK"); }, ui::IDOK},
         {"Cancel", [](ui::ModalView& v) { v.ClickButton("Cancel"); }, ui::IDCANCEL},
         {"Escape", [](ui::ModalView& v) { v.PressEscape(); }, ui::IDCANCEL},
-        {"Help, then OK", [](ui::ModalView& v) {
+        {"Help, then OK",
+         [](ui::ModalView& v) {
              if (QPushButton* help = SheetButton(v, "Help")) {
                  help->click();
              }
              v.ClickButton("OK");
-         }, ui::IDOK},
+         },
+         ui::IDOK},
     };
     for (const EndRow& row : rows) {
         CDIOPropertySheet sheet("Send specfic commands to MiniMSR", nullptr, 0);

@@ -166,8 +166,10 @@ Lines Join(std::initializer_list<Lines> parts)
 TEST_F(CommandTest, Open)
 {
     using namespace msrdisp;
+    // clang-format off
     const Lines opened = {"call Open(\"QuellorUSBMiniMSR\")", "get ResultCode", "timer 10 start 1000ms",
                           "get TracksToRead", "put TracksToRead = 3", "get ResultCode"};
+    // clang-format on
     auto fails = [](const char* name) {
         Lines lines = {"call Open(\"QuellorUSBMiniMSR\")", "get ResultCode",
                        "box: This device has not been registered, or cannot use.", "report Open:\tFailed!"};
@@ -176,6 +178,7 @@ TEST_F(CommandTest, Open)
         }
         return lines;
     };
+    // clang-format off
     RunTable(res::IDC_OPEN,
              {
                  {"success", false, false, {ResultCodeOf(Open, 0)},
@@ -197,6 +200,7 @@ TEST_F(CommandTest, Open)
                  {"fails 115", false, false, {ResultCodeOf(Open, 115)}, fails(nullptr), 0, 0},
                  {"fails -1", false, false, {ResultCodeOf(Open, -1)}, fails(nullptr), 0, 0},
              });
+    // clang-format on
 }
 
 TEST_F(CommandTest, Claim)
@@ -204,6 +208,7 @@ TEST_F(CommandTest, Claim)
     using namespace msrdisp;
     const Lines call = {"call ClaimDevice(1000)", "get ResultCode", kRefresh};
     const std::string noRight = "box: Fails to get the exclusive right for the device.";
+    // clang-format off
     RunTable(res::IDC_CLAIM,
              {
                  {"not open", false, false, {ResultCodeOf(ClaimDevice, 0)}, {kMustOpen}, 0, 0},
@@ -225,12 +230,14 @@ TEST_F(CommandTest, Claim)
                  {"fails 300", true, false, {ResultCodeOf(ClaimDevice, 300)},
                   Join({call, {noRight, "report Claim:\tFailed!"}}), 1, 0},
              });
+    // clang-format on
 }
 
 TEST_F(CommandTest, Release)
 {
     using namespace msrdisp;
     const Lines call = {"call ReleaseDevice()", kRefresh};
+    // clang-format off
     RunTable(res::IDC_RELEASE,
              {
                  {"not open", false, true, {Returns(ReleaseDevice, 0)}, {kMustOpen}, 0, 1},
@@ -246,6 +253,7 @@ TEST_F(CommandTest, Release)
                          "report Release:\tFailed!"}}),
                   1, 1},
              });
+    // clang-format on
 }
 
 TEST_F(CommandTest, Close)
@@ -258,6 +266,7 @@ TEST_F(CommandTest, Close)
                           "report Close:\tSucceeded!"};
     const Lines closeFails = {"call Close()", "box: Could not close the device. Some error occurs!", kRefresh,
                               "report Close:\tFailed!"};
+    // clang-format off
     RunTable(res::IDC_CLOSE,
              {
                  {"not open", false, false, {Returns(Close, 0)}, {kMustOpen}, 0, 0},
@@ -284,12 +293,14 @@ TEST_F(CommandTest, Close)
                  {"claimed, close fails", true, true, {Returns(ReleaseDevice, 0), Returns(Close, 111)},
                   Join({head, released, closeFails}), 1, 0},
              });
+    // clang-format on
 }
 
 TEST_F(CommandTest, ClearInput)
 {
     using namespace msrdisp;
     const Lines call = {"call ClearInput()", kRefresh};
+    // clang-format off
     RunTable(res::IDC_CLEAR_INPUT,
              {
                  {"not open", false, false, {Returns(ClearInput, 0)}, {kMustOpen}, 0, 0},
@@ -298,6 +309,7 @@ TEST_F(CommandTest, ClearInput)
                  {"fails 105", true, false, {Returns(ClearInput, 105)},
                   Join({call, {"report ClearInput:\tFailed!\r\n\t\t ErrorCode = OPOS_E_DISABLED"}}), 1, 0},
              });
+    // clang-format on
 }
 
 // The level dialog as the operator sees it when it opens.
@@ -330,6 +342,7 @@ TEST_F(CommandTest, CheckHealth)
                      std::string("report CheckHealth:\tLevel = ") + name + "\t" + outcome,
                      std::string("report CheckHealth:\t") + result};
     };
+    // clang-format off
     RunTable(res::IDC_CHECK_HEALTH,
              {
                  {"not open", false, false, {Returns(CheckHealth, 0)}, {kMustOpen}, 0, 0},
@@ -348,6 +361,7 @@ TEST_F(CommandTest, CheckHealth)
                  {"escape calls nothing", true, false, {Returns(CheckHealth, 0)}, {kHealthDialog}, 1, 0,
                   {Levels({res::IDC_LEVEL_EXTERNAL}, "Escape")}},
              });
+    // clang-format on
 }
 
 // The text that the control keeps from a check reaches the Control page

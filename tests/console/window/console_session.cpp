@@ -3,9 +3,9 @@
 // one transcript.
 #include "console_session.h"
 
+#include "console/res/main_dialog_res.h"
 #include "dialogkit/application.h"
 #include "dialogkit/dialog_template.h"
-#include "console/res/main_dialog_res.h"
 #include "strivo/msr/msr_dispids.h"
 
 #include <QFileDialog>
@@ -30,6 +30,7 @@ const Lines& RefreshReads()
 {
     static const Lines reads = [] {
         using namespace msrdisp;
+        // clang-format off
         const std::int32_t order[] = {
             // Description
             DeviceControlDescription, DeviceControlVersion, DeviceServiceDescription, DeviceServiceVersion,
@@ -45,6 +46,7 @@ const Lines& RefreshReads()
             // Parsed Data
             AccountNumber, ExpirationDate, FirstName, MiddleInitial, Surname, Title, Suffix, ServiceCode,
         };
+        // clang-format on
         Lines lines;
         for (std::int32_t dispid : order) {
             lines.push_back("get " + testsupport::DispidName(dispid));
@@ -244,7 +246,7 @@ void ConsoleTest::ReportChanged(const CMsrTestDlg& window)
         const std::string added = text.substr(lastReport_.size());
         std::smatch m;
         script->transcript().Add(std::regex_match(added, m, entry) ? "report " + m[2].str()
-                                                                    : "report not an entry: " + added);
+                                                                   : "report not an entry: " + added);
     } else {
         script->transcript().Add("report replaced");
     }

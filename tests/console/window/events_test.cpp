@@ -7,9 +7,9 @@
 
 #include "console/pages/tab_page_parsed_data.h"
 #include "console/pages/tab_page_track_data.h"
-#include "dialogkit/application.h"
 #include "console/res/dialogs_error.h"
 #include "console/res/main_dialog_res.h"
+#include "dialogkit/application.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
@@ -58,7 +58,10 @@ struct ErrorRow {
 // The card report: one line, written after the operator answered.
 Lines Card(const char* code, std::int32_t response)
 {
-    return {"put DataEventEnabled = TRUE", "get ErrorReportingType", kRefresh, kErrorDialog,
+    return {"put DataEventEnabled = TRUE",
+            "get ErrorReportingType",
+            kRefresh,
+            kErrorDialog,
             std::string("report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = ") + code,
             "end ErrorEvent: &" + std::to_string(response)};
 }
@@ -72,8 +75,8 @@ Lines Track(const std::string& codes, std::int32_t locus, const char* responseNa
             kRefresh,
             "report OnMsrErrorEvent:\t\r\n\t\tResultCode = " + codes,
             kErrorDialog,
-            "report OnMsrErrorEvent:\t\r\n\t\tErrorLocus = " + std::to_string(locus) + "\r\n\t\tErrorResponse = " +
-                responseName,
+            "report OnMsrErrorEvent:\t\r\n\t\tErrorLocus = " + std::to_string(locus) +
+                "\r\n\t\tErrorResponse = " + responseName,
             "end ErrorEvent: &" + std::to_string(response)};
 }
 
@@ -89,15 +92,17 @@ TEST_F(ConsoleTest, ErrorEventTranscripts)
         {"card, clear then escape", MSR_ERT_CARD, 0, 0, 4, IDC_RESPONSE_CLEAR, true, Card("OPOS_SUCCESS", 12)},
         {"track, success", MSR_ERT_TRACK, 0, 0, 2, 0, false, Track("OPOS_SUCCESS", 2, "OPOS_ER_CONTINUEINPUT", 13)},
         {"track, parity on track 2, retry", MSR_ERT_TRACK, 114, 203 << 8, 2, IDC_RESPONSE_RETRY, false,
-         Track("\r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY\r\n\tTrac3 OPOS_SUCCESS\r\n\tTrac4 OPOS_SUCCESS", 2,
-               "OPOS_ER_RETRY", 11)},
+         Track("\r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY\r\n\tTrac3 OPOS_SUCCESS\r\n\tTrac4 OPOS_SUCCESS",
+               2, "OPOS_ER_RETRY", 11)},
         {"track, every byte kind", MSR_ERT_TRACK, 114, static_cast<std::int32_t>(0xFFCCCAC9u), 1, IDC_RESPONSE_CLEAR,
          false,
-         Track("\r\n\tTrac1 OPOS_EMSR_START\r\n\tTrac2 OPOS_EMSR_END\r\n\tTrac3 OPOS_EMSR_LRC\r\n\tTrac4 OPOS_E_FAILURE",
-               1, "OPOS_ER_CLEAR", 12)},
+         Track(
+             "\r\n\tTrac1 OPOS_EMSR_START\r\n\tTrac2 OPOS_EMSR_END\r\n\tTrac3 OPOS_EMSR_LRC\r\n\tTrac4 OPOS_E_FAILURE",
+             1, "OPOS_ER_CLEAR", 12)},
         {"track, unnamed bytes", MSR_ERT_TRACK, 114, 0x01C8CD05, 3, 0, false,
-         Track("\r\n\tTrac1 OPOS_E_FAILURE\r\n\tTrac2 OPOS_E_FAILURE\r\n\tTrac3 OPOS_E_FAILURE\r\n\tTrac4 OPOS_E_FAILURE",
-               3, "OPOS_ER_CONTINUEINPUT", 13)},
+         Track(
+             "\r\n\tTrac1 OPOS_E_FAILURE\r\n\tTrac2 OPOS_E_FAILURE\r\n\tTrac3 OPOS_E_FAILURE\r\n\tTrac4 OPOS_E_FAILURE",
+             3, "OPOS_ER_CONTINUEINPUT", 13)},
         {"track, 111 ignores ext", MSR_ERT_TRACK, 111, 203, -7, 0, true,
          Track("OPOS_ ELSE", -7, "OPOS_ER_CONTINUEINPUT", 13)},
         {"track, retry then escape", MSR_ERT_TRACK, 0, 0, 4, IDC_RESPONSE_RETRY, true,
@@ -154,39 +159,43 @@ TEST_F(ConsoleTest, StatusUpdateAndDirectIOTranscripts)
         {2005, nullptr},
         {-2001, nullptr},
     };
-    Run([&](CMsrTestDlg&) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.data);
-            ClearTranscript();
-            ASSERT_TRUE(script->Fire(msrdisp::StatusUpdateEvent, {Variant::FromI4(row.data)}));
-            Lines want = {"event StatusUpdateEvent(" + std::to_string(row.data) + ")", kRefresh};
-            if (row.name != nullptr) {
-                want.push_back(std::string("report OnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = ") +
-                               row.name);
+    Run(
+        [&](CMsrTestDlg&) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(row.data);
+                ClearTranscript();
+                ASSERT_TRUE(script->Fire(msrdisp::StatusUpdateEvent, {Variant::FromI4(row.data)}));
+                Lines want = {"event StatusUpdateEvent(" + std::to_string(row.data) + ")", kRefresh};
+                if (row.name != nullptr) {
+                    want.push_back(
+                        std::string("report OnMsrStatusUpdateEvent:\tStatusUpdateEvent is received.\r\n\t\tData = ") +
+                        row.name);
+                }
+                EXPECT_EQ(Transcript(), want);
             }
-            EXPECT_EQ(Transcript(), want);
-        }
 
-        // DirectIOEvent: the values behind the references stay as they were.
-        ClearTranscript();
-        std::int32_t data = 4711;
-        com::OleString text = com::OleFromNarrow("keep me");
-        ASSERT_TRUE(script->Fire(msrdisp::DirectIOEvent,
-                                 {Variant::FromI4(-3), Variant::RefI4(&data), Variant::RefBstr(&text)}));
-        EXPECT_EQ(Transcript(), (Lines{"event DirectIOEvent(-3, &4711, &\"keep me\")", kRefresh,
-                                       "report OnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = -3",
-                                       "end DirectIOEvent: &4711, &\"keep me\""}));
+            // DirectIOEvent: the values behind the references stay as they were.
+            ClearTranscript();
+            std::int32_t data = 4711;
+            com::OleString text = com::OleFromNarrow("keep me");
+            ASSERT_TRUE(script->Fire(msrdisp::DirectIOEvent,
+                                     {Variant::FromI4(-3), Variant::RefI4(&data), Variant::RefBstr(&text)}));
+            EXPECT_EQ(Transcript(),
+                      (Lines{"event DirectIOEvent(-3, &4711, &\"keep me\")", kRefresh,
+                             "report OnMsrDirectIOEvent:\tDirectIOEvent is received.\r\n\t\tEventNumber = -3",
+                             "end DirectIOEvent: &4711, &\"keep me\""}));
 
-        // Unknown DISPIDs and short argument lists do no harm.
-        ClearTranscript();
-        ASSERT_TRUE(script->Fire(4, {Variant::FromI4(1)}));
-        ASSERT_TRUE(script->Fire(99, {}));
-        ASSERT_TRUE(script->Fire(msrdisp::ErrorEvent, {}));  // reporting type 0: the dialog, answered below
-        EXPECT_EQ(Transcript(),
-                  (Lines{"event #4(1)", "event #99()", "event ErrorEvent()", "put DataEventEnabled = TRUE",
-                         "get ErrorReportingType", kRefresh, kErrorDialog,
-                         "report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS"}));
-    },
+            // Unknown DISPIDs and short argument lists do no harm.
+            ClearTranscript();
+            ASSERT_TRUE(script->Fire(4, {Variant::FromI4(1)}));
+            ASSERT_TRUE(script->Fire(99, {}));
+            ASSERT_TRUE(script->Fire(msrdisp::ErrorEvent, {}));  // reporting type 0: the dialog, answered below
+            EXPECT_EQ(
+                Transcript(),
+                (Lines{"event #4(1)", "event #99()", "event ErrorEvent()", "put DataEventEnabled = TRUE",
+                       "get ErrorReportingType", kRefresh, kErrorDialog,
+                       "report OnMsrErrorEvent:\tErrorEvent is received.my messag\r\n\t\tResultCode = OPOS_SUCCESS"}));
+        },
         {DialogStep(res::IDD_ERROR_RESPONSE, [](ui::ModalView& v) { v.Click(ui::IDOK); })});
 }
 
@@ -214,11 +223,11 @@ TEST_F(ConsoleTest, EventDuringMessageBoxIsHandledInBetween)
             script->SetMethodResultCode(msrdisp::ClaimDevice, OPOS_E_ILLEGAL);
             ClearTranscript();
             ui::act::Click(d, res::IDC_CLAIM);
-            EXPECT_EQ(Transcript(), (Lines{"call ClaimDevice(1000)", "get ResultCode", kRefresh,
-                                           "box: Fails to get the exclusive right for the device.",
-                                           "event DataEvent(0)", "put DataEventEnabled = TRUE", kRefresh,
-                                           "report OnMsrDataEvent:\tDataEvent is received.",
-                                           "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL"}));
+            EXPECT_EQ(Transcript(),
+                      (Lines{"call ClaimDevice(1000)", "get ResultCode", kRefresh,
+                             "box: Fails to get the exclusive right for the device.", "event DataEvent(0)",
+                             "put DataEventEnabled = TRUE", kRefresh, "report OnMsrDataEvent:\tDataEvent is received.",
+                             "report Claim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL"}));
         },
         {[&](ui::ModalView& box) {
             // The control posts its event to the user-interface thread; the

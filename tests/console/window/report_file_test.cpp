@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
@@ -88,8 +88,8 @@ TEST(ReportFile, WritesExactBytesNewAndOverwriteAndEmpty)
 // reach the file and what else must hold afterwards.
 struct SaveRow {
     const char* name;
-    bool needsRoot;  // the set-up gives a file to another user
-    bool asNobody;   // saved with file access as another user than the owner
+    bool needsRoot;                                // the set-up gives a file to another user
+    bool asNobody;                                 // saved with file access as another user than the owner
     std::function<std::string(TempDir&)> prepare;  // returns the path chosen
     Method method;
     std::function<void(TempDir&, const std::string& path, const std::string& report)> check;
@@ -98,8 +98,8 @@ struct SaveRow {
 TEST(ReportFile, SavesKeepLinksModeAndOwner)
 {
     const SaveRow rows[] = {
-        {"new file gets the mode of the file-creation mask", false, false,
-         [](TempDir& d) { return d / "new.txt"; }, Method::Replaced,
+        {"new file gets the mode of the file-creation mask", false, false, [](TempDir& d) { return d / "new.txt"; },
+         Method::Replaced,
          [](TempDir&, const std::string& p, const std::string&) {
              EXPECT_EQ(Stat(p).st_mode & 07777, 0666 & ~Umask());
          }},
@@ -358,7 +358,7 @@ TEST(ReportFile, FileSizeLimitCountsAsDiskFull)
         const std::string listing = Listing(dir.path());
 
         auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old {};
+        rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
         small.rlim_cur = 1024;
@@ -447,6 +447,7 @@ TEST(ReportFile, FailedWriteOrFlushLeavesTheOldContent)
         ::chmod(d.path().c_str(), 0555);
         return d / "r.txt";
     };
+    // clang-format off
     const FaultRow rows[] = {
         {"new file: write fails part-way", false, [](TempDir& d) { return d / "new.txt"; }, 50000,
          {.failAfter = 4096}, Failure::DiskFull},
@@ -462,6 +463,7 @@ TEST(ReportFile, FailedWriteOrFlushLeavesTheOldContent)
         {"read-only folder: shorter report, flush fails", true, readOnlyFolder, 100, {.failFlush = true},
          Failure::Other},
     };
+    // clang-format on
     for (const FaultRow& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir dir;

@@ -60,7 +60,7 @@ TEST_F(ConsoleTest, WriteReportEntriesAreExact)
         std::smatch m;
         const std::regex entry("^([0-9]{2}):([0-9]{2}):([0-9]{2})\tOpen:\tSucceeded!\r\n$");
         ASSERT_TRUE(std::regex_match(raw, m, entry)) << raw;
-        std::tm local {};
+        std::tm local{};
         localtime_r(&before, &local);
         const int stamp = std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
         const int now = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
@@ -69,11 +69,10 @@ TEST_F(ConsoleTest, WriteReportEntriesAreExact)
         d.WriteReport("OnMsrErrorEvent", "\r\n\t\tErrorLocus = 1");
         d.WriteReport(nullptr, nullptr);
         d.WriteReport("Name", "two\r\nlines");
-        EXPECT_EQ(Report(),
-                  "T\tOpen:\tSucceeded!\r\n"
-                  "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 1\r\n"
-                  "T\t:\t\r\n"
-                  "T\tName:\ttwo\r\nlines\r\n");
+        EXPECT_EQ(Report(), "T\tOpen:\tSucceeded!\r\n"
+                            "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 1\r\n"
+                            "T\t:\t\r\n"
+                            "T\tName:\ttwo\r\nlines\r\n");
 
         d.OnClearReport();
         EXPECT_EQ(d.GetDlgItemText(res::IDC_REPORT), "");
@@ -134,12 +133,12 @@ TEST_F(ConsoleTest, SaveWritesTheReportBytes)
     TempDir dir;
     struct Row {
         const char* name;
-        std::string report;     // written with SetDlgItemText before saving
-        std::string typed;      // typed into the file dialog
-        std::string existing;   // old bytes of the target, if any
+        std::string report;                // written with SetDlgItemText before saving
+        std::string typed;                 // typed into the file dialog
+        std::string existing;              // old bytes of the target, if any
         std::vector<const char*> confirm;  // answers to the overwrite question
-        std::string savedAs;    // file expected afterwards ("" none)
-        std::string expected;   // its bytes
+        std::string savedAs;               // file expected afterwards ("" none)
+        std::string expected;              // its bytes
     };
     const std::string report = "10:15:02\tClaim:\tFailed!\r\n\t\t ErrorCode = OPOS_E_ILLEGAL\r\n";
     const Row rows[] = {
@@ -233,7 +232,8 @@ TEST_F(ConsoleTest, SaveFailuresAreReportedAndChangeNothing)
     };
     std::vector<Row> rows = {
         {"parent is a file", dir / "plain/report.txt", dir / "plain/report.txt" + " contains an invalid path.", false},
-        {"missing folder", dir / "missing/report.txt", dir / "missing/report.txt" + " contains an invalid path.", false},
+        {"missing folder", dir / "missing/report.txt", dir / "missing/report.txt" + " contains an invalid path.",
+         false},
     };
     if (ro.mounted()) {
         WriteFile(ro / "report.txt", "old bytes");
@@ -244,7 +244,8 @@ TEST_F(ConsoleTest, SaveFailuresAreReportedAndChangeNothing)
     if (full.mounted()) {
         WriteFile(full / "report.txt", "old bytes");
         WriteFile(full / "filler", std::string(40 * 1024, 'f'));
-        rows.push_back({"disk full", full / "report.txt", "Disk full while accessing " + full / "report.txt" + ".", true});
+        rows.push_back(
+            {"disk full", full / "report.txt", "Disk full while accessing " + full / "report.txt" + ".", true});
     } else {
         std::printf("[ SKIPPED  ] disk-full and read-only rows: cannot mount a tmpfs here\n");
     }

@@ -6,16 +6,16 @@
 #include "console/pages/tab_page_control.h"
 #include "console/pages/tab_page_description.h"
 #include "console/pages/tab_page_track_data.h"
-#include "dialogkit/application.h"
 #include "console/res/main_dialog_res.h"
+#include "dialogkit/application.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QKeyEvent>
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -139,8 +139,8 @@ TEST_F(ConsoleTest, TemplateStatesAndLayout)
                                          [](const ui::ControlTemplate& c) { return c.id == res::IDC_REPORT; });
         ASSERT_NE(report, d.Template().controls.end());
         EXPECT_EQ(report->kind, ui::ControlKind::Edit);
-        for (const ui::ControlStyle style : {ui::CS_MultiLine, ui::CS_ReadOnly, ui::CS_VScroll, ui::CS_AutoVScroll,
-                                             ui::CS_Sunken, ui::CS_Border}) {
+        for (const ui::ControlStyle style :
+             {ui::CS_MultiLine, ui::CS_ReadOnly, ui::CS_VScroll, ui::CS_AutoVScroll, ui::CS_Sunken, ui::CS_Border}) {
             EXPECT_NE(report->style & style, 0u) << "report box style " << style;
         }
         auto* edit = qobject_cast<QPlainTextEdit*>(d.Item(res::IDC_REPORT));
@@ -150,9 +150,9 @@ TEST_F(ConsoleTest, TemplateStatesAndLayout)
         const std::string before = d.GetDlgItemText(res::IDC_REPORT);
         edit->setFocus();
         // Keys as a person types them: a letter, Backspace, Delete.
-        for (const auto& [key, text] : {std::pair{int(Qt::Key_X), QStringLiteral("x")},
-                                        std::pair{int(Qt::Key_Backspace), QString()},
-                                        std::pair{int(Qt::Key_Delete), QString()}}) {
+        for (const auto& [key, text] :
+             {std::pair{int(Qt::Key_X), QStringLiteral("x")}, std::pair{int(Qt::Key_Backspace), QString()},
+              std::pair{int(Qt::Key_Delete), QString()}}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
             QCoreApplication::sendEvent(edit, &press);
             QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -175,9 +175,8 @@ TEST_F(ConsoleTest, TemplateStatesAndLayout)
             laid.emplace_back(c.id, r);
         }
         // The method column runs top to bottom in command order.
-        const int order[] = {res::IDC_OPEN,          res::IDC_CLAIM,     res::IDC_CHECK_HEALTH,
-                             res::IDC_CLEAR_INPUT,   res::IDC_CREATE_THREAD, res::IDC_DIRECT_IO,
-                             res::IDC_RELEASE,       res::IDC_CLOSE};
+        const int order[] = {res::IDC_OPEN,          res::IDC_CLAIM,     res::IDC_CHECK_HEALTH, res::IDC_CLEAR_INPUT,
+                             res::IDC_CREATE_THREAD, res::IDC_DIRECT_IO, res::IDC_RELEASE,      res::IDC_CLOSE};
         for (std::size_t i = 1; i < std::size(order); ++i) {
             EXPECT_LT(d.ItemRect(order[i - 1]).y, d.ItemRect(order[i]).y);
         }
@@ -265,7 +264,8 @@ TEST_F(ConsoleTest, ExitEscapeAndCloseBoxEndTheRun)
         EXPECT_EQ(closes, row.open ? 1 : 0);
         if (row.open) {
             const std::string last = row.closeRc == 0 ? "T\tClose:\tSucceeded!\r\n" : "T\tClose:\tFailed!\r\n";
-            EXPECT_EQ(report, "T\tClose:\t...\r\nT\tClose:\tSet DeviceEnabled to FALSE;\r\nT\tClose:\tRelease...\r\n" + last);
+            EXPECT_EQ(report,
+                      "T\tClose:\t...\r\nT\tClose:\tSet DeviceEnabled to FALSE;\r\nT\tClose:\tRelease...\r\n" + last);
         } else {
             EXPECT_EQ(report, "");
         }
@@ -275,23 +275,21 @@ TEST_F(ConsoleTest, ExitEscapeAndCloseBoxEndTheRun)
 TEST_F(ConsoleTest, SystemMenuShowsAboutBox)
 {
     bool aboutShown = false;
-    Run(
-        [&](CMsrTestDlg& d) { ui::act::OpenSystemMenu(d); },
-        {
-            [](ui::ModalView& menu) {
-                ASSERT_EQ(menu.Kind(), ui::ModalKind::Menu);
-                const auto items = menu.MenuItems();
-                ASSERT_GE(items.size(), 2u);
-                EXPECT_EQ(items[items.size() - 2], "");
-                EXPECT_EQ(items.back(), "&About Strivo...");
-                menu.ChooseMenuItem("&About Strivo...");
-            },
-            [&](ui::ModalView& about) {
-                aboutShown = true;
-                EXPECT_EQ(about.TemplateId(), 100);
-                about.PressEscape();
-            },
-        });
+    Run([&](CMsrTestDlg& d) { ui::act::OpenSystemMenu(d); }, {
+                                                                 [](ui::ModalView& menu) {
+                                                                     ASSERT_EQ(menu.Kind(), ui::ModalKind::Menu);
+                                                                     const auto items = menu.MenuItems();
+                                                                     ASSERT_GE(items.size(), 2u);
+                                                                     EXPECT_EQ(items[items.size() - 2], "");
+                                                                     EXPECT_EQ(items.back(), "&About Strivo...");
+                                                                     menu.ChooseMenuItem("&About Strivo...");
+                                                                 },
+                                                                 [&](ui::ModalView& about) {
+                                                                     aboutShown = true;
+                                                                     EXPECT_EQ(about.TemplateId(), 100);
+                                                                     about.PressEscape();
+                                                                 },
+                                                             });
     EXPECT_TRUE(aboutShown);
 }
 
@@ -395,13 +393,13 @@ TEST_F(ConsoleTest, RefreshTimerTicksWhileOpenAlsoUnderAMessageBox)
                   "put DataEventEnabled = TRUE",
                   "report Open:\tSucceeded!"};
     want.insert(want.end(), closeHead.begin(), closeHead.end());
-    for (const char* line : {"call Close()", "box: Could not close the device. Some error occurs!", "refresh",
-                             "report Close:\tFailed!"}) {
+    for (const char* line :
+         {"call Close()", "box: Could not close the device. Some error occurs!", "refresh", "report Close:\tFailed!"}) {
         want.push_back(line);
     }
     want.insert(want.end(), closeHead.begin(), closeHead.end());
-    for (const char* line : {"call Close()", "timer 10 stop", "get State", "get DataEventEnabled",
-                             "report Close:\tSucceeded!"}) {
+    for (const char* line :
+         {"call Close()", "timer 10 stop", "get State", "get DataEventEnabled", "report Close:\tSucceeded!"}) {
         want.push_back(line);
     }
     EXPECT_EQ(rest, want);

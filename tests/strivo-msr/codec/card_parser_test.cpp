@@ -11,16 +11,16 @@ namespace {
 
 std::string Describe(const CardName& n)
 {
-    return "surname=\"" + n.surname + "\" first=\"" + n.firstName + "\" middle=\"" + n.middleInitial
-           + "\" title=\"" + n.title + "\" suffix=\"" + n.suffix + "\"";
+    return "surname=\"" + n.surname + "\" first=\"" + n.firstName + "\" middle=\"" + n.middleInitial + "\" title=\"" +
+           n.title + "\" suffix=\"" + n.suffix + "\"";
 }
 
 std::string Describe(const ParsedCard& c)
 {
-    return "account=\"" + c.accountNumber + "\" expires=\"" + c.expirationDate + "\" surname=\"" + c.surname
-           + "\" first=\"" + c.firstName + "\" middle=\"" + c.middleInitial + "\" title=\"" + c.title
-           + "\" suffix=\"" + c.suffix + "\" service=\"" + c.serviceCode + "\" disc1=\"" + c.track1Discretionary
-           + "\" disc2=\"" + c.track2Discretionary + "\"";
+    return "account=\"" + c.accountNumber + "\" expires=\"" + c.expirationDate + "\" surname=\"" + c.surname +
+           "\" first=\"" + c.firstName + "\" middle=\"" + c.middleInitial + "\" title=\"" + c.title + "\" suffix=\"" +
+           c.suffix + "\" service=\"" + c.serviceCode + "\" disc1=\"" + c.track1Discretionary + "\" disc2=\"" +
+           c.track2Discretionary + "\"";
 }
 
 struct NameRow {
@@ -77,6 +77,7 @@ struct TracksRow {
 TEST(CardParser, ParsesTracksOneAndTwo)
 {
     // Fields: account, expires, surname, first, middle, title, suffix, service, disc1, disc2.
+    // clang-format off
     const TracksRow rows[] = {
         {"both tracks", "B4111111111111111^DOE/JOHN Q.MR^2512101123456789", "4111111111111111=25121011234567890",
          {"4111111111111111", "2512", "DOE", "JOHN", "Q", "MR", "", "101", "123456789", "1234567890"}},
@@ -120,6 +121,7 @@ TEST(CardParser, ParsesTracksOneAndTwo)
         {"nothing", "", "", {}},
         {"separators only", "^^^^", "====", {}},
     };
+    // clang-format on
     for (const TracksRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Describe(ParseTracks(row.track1, row.track2)), Describe(row.expected));

@@ -16,10 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr Track kTracks[] = {Track::T1, Track::T2, Track::T3};
 
-std::string TrackName(Track t)
-{
-    return "track " + std::to_string(static_cast<int>(t));
-}
+std::string TrackName(Track t) { return "track " + std::to_string(static_cast<int>(t)); }
 
 // Every character of the track's set except the sentinels.
 std::string AllDataChars(Track t)
@@ -123,11 +120,15 @@ enum class At { StartSentinel, FirstData, EndSentinel, AfterData, LrcChar };
 std::size_t IndexOf(At at, std::size_t n)
 {
     switch (at) {
-    case At::StartSentinel: return 0;
-    case At::FirstData: return 1;
+    case At::StartSentinel:
+        return 0;
+    case At::FirstData:
+        return 1;
     case At::EndSentinel:
-    case At::AfterData: return n + 1;
-    case At::LrcChar: return n + 2;
+    case At::AfterData:
+        return n + 1;
+    case At::LrcChar:
+        return n + 2;
     }
     return 0;
 }
@@ -142,6 +143,7 @@ struct CorruptionRow {
 
 TEST(TrackCodec, EachBadSwipeGivesItsErrorOnEveryTrack)
 {
+    // clang-format off
     const CorruptionRow rows[] = {
         {"start", Corruption::Start, At::FirstData, TrackError::Start, At::StartSentinel},
         {"end", Corruption::End, At::FirstData, TrackError::End, At::AfterData},
@@ -152,6 +154,7 @@ TEST(TrackCodec, EachBadSwipeGivesItsErrorOnEveryTrack)
         {"parity of the LRC", Corruption::Parity, At::LrcChar, TrackError::Parity, At::LrcChar},
         {"LRC", Corruption::Lrc, At::FirstData, TrackError::Lrc, At::LrcChar},
     };
+    // clang-format on
     for (const Track t : kTracks) {
         // Some data that uses the field separator.
         const std::string data = t == Track::T1 ? "B4111^DOE/J^2512" : "4111=2512";
@@ -178,6 +181,7 @@ struct MalformedRow {
 
 TEST(TrackCodec, MalformedStoredTracksGiveTheFirstFault)
 {
+    // clang-format off
     const MalformedRow rows[] = {
         {"nothing recorded", Track::T2, {}, TrackError::None, 0},
         {"zero byte first", Track::T2, {0x00, 0x0B, 0x01, 0x1F, 0x15}, TrackError::Start, 0},
@@ -206,6 +210,7 @@ TEST(TrackCodec, MalformedStoredTracksGiveTheFirstFault)
         {"track 1 LRC with bit 7", Track::T1, {0x45, 0x61, 0x1F, 0xBB}, TrackError::Parity, 3},
         {"track 1 LRC wrong", Track::T1, {0x45, 0x61, 0x1F, 0x3D}, TrackError::Lrc, 3},
     };
+    // clang-format on
     for (const MalformedRow& row : rows) {
         SCOPED_TRACE(row.name);
         const DecodeResult dec = DecodeTrack(row.track, row.raw);
@@ -226,8 +231,8 @@ TEST(TrackCodec, TracksLongerThanTheirMaximumAreEndErrors)
         const EncodeResult enc = EncodeTrack(t, tooLong);
         EXPECT_FALSE(enc.ok);
         EXPECT_TRUE(enc.raw.empty());
-        EXPECT_NE(enc.error.find(std::to_string(f.MaxDataLength() + 1) + " characters long; at most "
-                                 + std::to_string(f.MaxDataLength())),
+        EXPECT_NE(enc.error.find(std::to_string(f.MaxDataLength() + 1) + " characters long; at most " +
+                                 std::to_string(f.MaxDataLength())),
                   std::string::npos)
             << enc.error;
 

@@ -86,8 +86,7 @@ TEST(Variants, AccessorsAnswerOnlyForTheirOwnType)
 
 class NullDispatch : public com::IDispatch {
 public:
-    com::HResult Invoke(std::int32_t, com::InvokeKind, std::span<const com::Variant>,
-                        com::Variant*) override
+    com::HResult Invoke(std::int32_t, com::InvokeKind, std::span<const com::Variant>, com::Variant*) override
     {
         return com::S_OK;
     }

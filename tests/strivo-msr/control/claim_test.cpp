@@ -52,8 +52,10 @@ TEST_F(ClaimTest, DistinctNamesNeverShareALockAndAnyLengthWorks)
     const std::string longA(300, 'A');
     const std::string longB = std::string(299, 'A') + "B";
     const std::string longEscaped(120, '/');
+    // clang-format off
     const std::vector<std::string> names = {"a/b", "a_b", "a b", "a%2Fb", "a%2fb", "A/B", longA, longB,
                                             longEscaped, longEscaped + "x", std::string(5000, 'z')};
+    // clang-format on
     std::set<std::string> paths;
     for (const std::string& name : names) {
         const std::string path = opos::ClaimLock::PathFor(name);

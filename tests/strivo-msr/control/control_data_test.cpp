@@ -70,8 +70,8 @@ TEST_F(ControlDataTest, DecodeSentinelsAndConversionGiveTheExactBytes)
         EXPECT_TRUE(got[3].empty()) << "track 4 is never recorded";
         // DataEvent's Status gives each track's length, track 1 in the lowest byte.
         const std::int32_t status = sink.Of(msrdisp::DataEvent)[0].ints.at(0);
-        EXPECT_EQ(status, static_cast<std::int32_t>(row.track1.size() | row.track2.size() << 8 |
-                                                    row.track3.size() << 16));
+        EXPECT_EQ(status,
+                  static_cast<std::int32_t>(row.track1.size() | row.track2.size() << 8 | row.track3.size() << 16));
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(ControlDataTest, TrackFourIsNeverRecorded)
     EXPECT_FALSE(c.Bool(msrdisp::CapJISTwo));
     ASSERT_EQ(c.Put(msrdisp::TracksToRead, MSR_TR_2 | MSR_TR_4), 0);
     opos::RawCard card;
-    card.tracks[1] = {0x0B, 0x01, 0x1F, 0x15};           // ";1?" and its LRC
-    card.tracks[3] = {0x0B, 0x01, 0x1F, 0x15, 0xFF};     // anything at all
+    card.tracks[1] = {0x0B, 0x01, 0x1F, 0x15};        // ";1?" and its LRC
+    card.tracks[3] = {0x0B, 0x01, 0x1F, 0x15, 0xFF};  // anything at all
     ASSERT_TRUE(reader->SwipeRaw(card));
     Pump();
     ASSERT_EQ(sink.Of(msrdisp::DataEvent).size(), 1U);

@@ -143,10 +143,8 @@ struct ShapeRow {
 TEST_F(ControlEventsTest, TracksToReadSentinelsAndParsingShapeTheData)
 {
     const ShapeRow rows[] = {
-        {"track 2 only", 2, false, true, 0, "", "4111111111111111=29121010000012300", "", "",
-         "4111111111111111"},
-        {"sentinels", 3, true, true, 4, "", ";6011000990139424=25121010000000000?", "", "",
-         "6011000990139424"},
+        {"track 2 only", 2, false, true, 0, "", "4111111111111111=29121010000012300", "", "", "4111111111111111"},
+        {"sentinels", 3, true, true, 4, "", ";6011000990139424=25121010000000000?", "", "", "6011000990139424"},
         {"no parsing", 7, false, false, 0, "B4111111111111111^PUBLIC/JOHN Q.MR^2912101000000123000000",
          "4111111111111111=29121010000012300", "", "", ""},
         {"track 3 card", 4, false, true, 3, "", "",
@@ -198,10 +196,8 @@ TEST_F(ControlEventsTest, ErrorEventInCardAndTrackMode)
         {"card mode start", MSR_ERT_CARD, opos::BadSwipeKind::Start, 1, 0, OPOS_E_FAILURE, 0, "", ""},
         {"track mode parity 2", MSR_ERT_TRACK, opos::BadSwipeKind::Parity, 2, 0, OPOS_E_EXTENDED, 203 << 8,
          visa1.c_str(), ""},
-        {"track mode start 1", MSR_ERT_TRACK, opos::BadSwipeKind::Start, 1, 0, OPOS_E_EXTENDED, 201, "",
-         visa2.c_str()},
-        {"track mode LRC 1", MSR_ERT_TRACK, opos::BadSwipeKind::Lrc, 1, 0, OPOS_E_EXTENDED, 204, "",
-         visa2.c_str()},
+        {"track mode start 1", MSR_ERT_TRACK, opos::BadSwipeKind::Start, 1, 0, OPOS_E_EXTENDED, 201, "", visa2.c_str()},
+        {"track mode LRC 1", MSR_ERT_TRACK, opos::BadSwipeKind::Lrc, 1, 0, OPOS_E_EXTENDED, 204, "", visa2.c_str()},
         {"track mode end 3", MSR_ERT_TRACK, opos::BadSwipeKind::End, 3, 3, OPOS_E_EXTENDED, 202 << 16,
          "B6011111111111117^CHAN/LEE K^2703101000000789", "6011111111111117=27031010000078900"},
     };
@@ -272,6 +268,7 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
     const std::string secondError = "ErrorEvent 111 locus 2 default 12, State 4, DataCount 0";
     const std::vector<std::string> continued = {firstError, "DataEvent A, State 4, DataCount 1",
                                                 "DataEvent B, State 4, DataCount 0", secondError};
+    // clang-format off
     const ResponseScript scripts[] = {
         {"clear drops the queued cards", true, {OPOS_ER_CLEAR}, {firstError}, OPOS_S_IDLE},
         {"continue input delivers them in the error state, then the error again at locus 2", true,
@@ -287,6 +284,7 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
         {"nothing queued: retry", false, {OPOS_ER_RETRY},
          {"ErrorEvent 111 locus 2 default 12, State 4, DataCount 0"}, OPOS_S_IDLE},
     };
+    // clang-format on
     for (const ResponseScript& script : scripts) {
         SCOPED_TRACE(script.what);
         opos::MsrControl fresh;
@@ -464,7 +462,7 @@ const PowerStep kPowerSteps[] = {
 struct PowerRow {
     const char* what;
     std::int32_t capability;
-    bool notify;  // the application sets PowerNotify to PN_ENABLED
+    bool notify;                                                  // the application sets PowerNotify to PN_ENABLED
     std::array<std::int32_t, std::size(kPowerSteps)> powerState;  // after each step
     std::vector<std::int32_t> updates;                            // StatusUpdateEvent data, in order
 };
@@ -541,8 +539,8 @@ TEST_F(ControlEventsTest, SimulatedReaderUnpluggedIsOffOffline)
     for (const FiredEvent& e : sink.Of(msrdisp::StatusUpdateEvent)) {
         updates.push_back(e.ints.at(0));
     }
-    EXPECT_EQ(updates, (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
-                                                  OPOS_SUE_POWER_ONLINE}));
+    EXPECT_EQ(updates,
+              (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE, OPOS_SUE_POWER_ONLINE}));
 }
 
 TEST_F(ControlEventsTest, NoPowerReportingWhileNotifyIsOff)

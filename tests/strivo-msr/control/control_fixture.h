@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -112,15 +112,13 @@ public:
     std::int32_t Put(std::int32_t dispid, std::int32_t value)
     {
         com::Variant v = com::Variant::FromI4(value);
-        EXPECT_EQ(d_.Invoke(dispid, com::InvokeKind::PropertyPut, std::span(&v, 1), nullptr), com::S_OK)
-            << dispid;
+        EXPECT_EQ(d_.Invoke(dispid, com::InvokeKind::PropertyPut, std::span(&v, 1), nullptr), com::S_OK) << dispid;
         return I4(msrdisp::ResultCode);
     }
     std::int32_t PutBool(std::int32_t dispid, bool value)
     {
         com::Variant v = com::Variant::FromBool(value);
-        EXPECT_EQ(d_.Invoke(dispid, com::InvokeKind::PropertyPut, std::span(&v, 1), nullptr), com::S_OK)
-            << dispid;
+        EXPECT_EQ(d_.Invoke(dispid, com::InvokeKind::PropertyPut, std::span(&v, 1), nullptr), com::S_OK) << dispid;
         return I4(msrdisp::ResultCode);
     }
     // A method; checks that ResultCode agrees with the returned code.
@@ -135,10 +133,7 @@ public:
     {
         return Call(msrdisp::Open, {com::Variant::FromNarrow(name)});
     }
-    std::int32_t Claim(std::int32_t timeout = 0)
-    {
-        return Call(msrdisp::ClaimDevice, {com::Variant::FromI4(timeout)});
-    }
+    std::int32_t Claim(std::int32_t timeout = 0) { return Call(msrdisp::ClaimDevice, {com::Variant::FromI4(timeout)}); }
     std::int32_t Enable(bool on = true) { return PutBool(msrdisp::DeviceEnabled, on); }
     std::int32_t CheckHealth(std::int32_t level) { return Call(msrdisp::CheckHealth, {com::Variant::FromI4(level)}); }
 

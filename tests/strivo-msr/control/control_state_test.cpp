@@ -14,8 +14,7 @@ namespace {
 class ScriptedService : public opos::MsrService {
 public:
     ScriptedService(std::int32_t openResult, opos::ServiceInfo info) : openResult_(openResult), info_(info) {}
-    std::int32_t Open(const std::string&, const opos::ServiceSettings& settings,
-                      opos::MsrServiceListener*) override
+    std::int32_t Open(const std::string&, const opos::ServiceSettings& settings, opos::MsrServiceListener*) override
     {
         lastSettings = settings;
         return openResult_;
@@ -81,10 +80,9 @@ using ControlStateTest = OposTest;
 TEST_F(ControlStateTest, PutsAndMethodsBeforeOpenAnswerClosed)
 {
     const std::int32_t writable[] = {
-        msrdisp::AutoDisable,      msrdisp::BinaryConversion,  msrdisp::DataEventEnabled,
-        msrdisp::DeviceEnabled,    msrdisp::FreezeEvents,      msrdisp::PowerNotify,
-        msrdisp::DecodeData,       msrdisp::ErrorReportingType, msrdisp::ParseDecodeData,
-        msrdisp::TracksToRead,     msrdisp::TransmitSentinels,
+        msrdisp::AutoDisable,     msrdisp::BinaryConversion, msrdisp::DataEventEnabled,  msrdisp::DeviceEnabled,
+        msrdisp::FreezeEvents,    msrdisp::PowerNotify,      msrdisp::DecodeData,        msrdisp::ErrorReportingType,
+        msrdisp::ParseDecodeData, msrdisp::TracksToRead,     msrdisp::TransmitSentinels,
     };
     for (std::int32_t dispid : writable) {
         EXPECT_EQ(c.Put(dispid, 1), OPOS_E_CLOSED) << "put of DISPID " << dispid;
@@ -122,9 +120,8 @@ struct OpenRow {
 
 TEST_F(ControlStateTest, OpenOutcomes)
 {
-    opos::ServiceFactory::Instance().Register("Test.Broken", [] {
-        return std::make_unique<ScriptedService>(OPOS_E_NOHARDWARE, PlainInfo());
-    });
+    opos::ServiceFactory::Instance().Register(
+        "Test.Broken", [] { return std::make_unique<ScriptedService>(OPOS_E_NOHARDWARE, PlainInfo()); });
     opos::ServiceFactory::Instance().Register("Test.NoMaker", [] { return nullptr; });
     const OpenRow rows[] = {
         {"registered simulated reader", [] {}, "QuellorUSBMiniMSR", 0},
@@ -172,12 +169,11 @@ TEST_F(ControlStateTest, ServiceThatReportsAndThenFailsToOpenLeavesNothingBehind
 
 TEST_F(ControlStateTest, OpenPassesTheEntrySettingsToTheService)
 {
-    opos::ServiceFactory::Instance().Register(
-        "Test.Plain", [] { return std::make_unique<ScriptedService>(0, PlainInfo()); });
+    opos::ServiceFactory::Instance().Register("Test.Plain",
+                                              [] { return std::make_unique<ScriptedService>(0, PlainInfo()); });
     SetEntry("Plain", "Test.Plain", {{"Port", "/dev/ttyACM0"}, {"Speed", "9600"}});
     EXPECT_EQ(c.Open("Plain"), 0);
-    EXPECT_EQ(ScriptedService::lastSettings,
-              (opos::ServiceSettings{{"Port", "/dev/ttyACM0"}, {"Speed", "9600"}}));
+    EXPECT_EQ(ScriptedService::lastSettings, (opos::ServiceSettings{{"Port", "/dev/ttyACM0"}, {"Speed", "9600"}}));
     EXPECT_EQ(c.Str(msrdisp::DeviceServiceDescription), "plain");
     opos::ServiceFactory::Instance().Unregister("Test.Plain");
 }
@@ -192,8 +188,7 @@ TEST_F(ControlStateTest, DamagedRegistryFailsOpenSaysWhereAndKeepsTheFile)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(c.Open(), OPOS_E_FAILURE);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cannot open \"QuellorUSBMiniMSR\": registry file " + path + ", line 1: "),
-              std::string::npos)
+    EXPECT_NE(said.find("cannot open \"QuellorUSBMiniMSR\": registry file " + path + ", line 1: "), std::string::npos)
         << said;
     std::ifstream in(path);
     std::string first;
@@ -220,14 +215,15 @@ TEST_F(ControlStateTest, DefaultsAfterOpen)
         std::int32_t expected;  // booleans as 0/1
     };
     const Row bools[] = {
-        {msrdisp::AutoDisable, 0},   {msrdisp::DataEventEnabled, 0}, {msrdisp::FreezeEvents, 0},
-        {msrdisp::DeviceEnabled, 0}, {msrdisp::Claimed, 0},          {msrdisp::DecodeData, 1},
+        {msrdisp::AutoDisable, 0},     {msrdisp::DataEventEnabled, 0},  {msrdisp::FreezeEvents, 0},
+        {msrdisp::DeviceEnabled, 0},   {msrdisp::Claimed, 0},           {msrdisp::DecodeData, 1},
         {msrdisp::ParseDecodeData, 1}, {msrdisp::TransmitSentinels, 0}, {msrdisp::CapISO, 1},
-        {msrdisp::CapJISOne, 0},     {msrdisp::CapJISTwo, 0},        {msrdisp::CapTransmitSentinels, 1},
+        {msrdisp::CapJISOne, 0},       {msrdisp::CapJISTwo, 0},         {msrdisp::CapTransmitSentinels, 1},
     };
     for (const Row& r : bools) {
         EXPECT_EQ(c.Bool(r.dispid) ? 1 : 0, r.expected) << "DISPID " << r.dispid;
     }
+    // clang-format off
     const Row numbers[] = {
         {msrdisp::DataCount, 0},          {msrdisp::PowerNotify, 0},
         {msrdisp::PowerState, 2000},      {msrdisp::TracksToRead, 7},
@@ -235,9 +231,11 @@ TEST_F(ControlStateTest, DefaultsAfterOpen)
         {msrdisp::State, OPOS_S_IDLE},    {msrdisp::CapPowerReporting, OPOS_PR_STANDARD},
         {msrdisp::DeviceServiceVersion, 1014000},
     };
+    // clang-format on
     for (const Row& r : numbers) {
         EXPECT_EQ(c.I4(r.dispid), r.expected) << "DISPID " << r.dispid;
     }
+    // clang-format off
     const std::int32_t emptyStrings[] = {
         msrdisp::Track1Data,     msrdisp::Track2Data,  msrdisp::Track3Data,
         msrdisp::Track4Data,     msrdisp::Track1DiscretionaryData, msrdisp::Track2DiscretionaryData,
@@ -245,6 +243,7 @@ TEST_F(ControlStateTest, DefaultsAfterOpen)
         msrdisp::MiddleInitial,  msrdisp::Surname,     msrdisp::Suffix,
         msrdisp::Title,          msrdisp::ServiceCode, msrdisp::CheckHealthText,
     };
+    // clang-format on
     for (std::int32_t dispid : emptyStrings) {
         EXPECT_EQ(c.Str(dispid), "") << "DISPID " << dispid;
     }
@@ -266,9 +265,7 @@ struct RuleRow {
 
 TEST_F(ControlStateTest, RulesByState)
 {
-    auto put = [](std::int32_t dispid, std::int32_t v) {
-        return [=](Ctl& k) { return k.Put(dispid, v); };
-    };
+    auto put = [](std::int32_t dispid, std::int32_t v) { return [=](Ctl& k) { return k.Put(dispid, v); }; };
     const RuleRow rows[] = {
         {"enable without claim", Opened, put(msrdisp::DeviceEnabled, 1), OPOS_E_NOTCLAIMED},
         {"disable without claim", Opened, put(msrdisp::DeviceEnabled, 0), OPOS_E_NOTCLAIMED},
@@ -302,14 +299,14 @@ TEST_F(ControlStateTest, RulesByState)
         {"DataEventEnabled without claim", Opened, put(msrdisp::DataEventEnabled, 1), 0},
         {"DirectIO echo", Opened,
          [](Ctl& k) {
-             return k.Call(msrdisp::DirectIO, {com::Variant::FromI4(0), com::Variant::FromI4(5),
-                                               com::Variant::FromNarrow("x")});
+             return k.Call(msrdisp::DirectIO,
+                           {com::Variant::FromI4(0), com::Variant::FromI4(5), com::Variant::FromNarrow("x")});
          },
          0},
         {"DirectIO unknown command", Opened,
          [](Ctl& k) {
-             return k.Call(msrdisp::DirectIO, {com::Variant::FromI4(9), com::Variant::FromI4(5),
-                                               com::Variant::FromNarrow("x")});
+             return k.Call(msrdisp::DirectIO,
+                           {com::Variant::FromI4(9), com::Variant::FromI4(5), com::Variant::FromNarrow("x")});
          },
          OPOS_E_ILLEGAL},
     };
@@ -342,8 +339,8 @@ TEST_F(ControlStateTest, RefusedPutKeepsTheValue)
 
 TEST_F(ControlStateTest, CapabilityChecksFollowTheService)
 {
-    opos::ServiceFactory::Instance().Register(
-        "Test.Plain", [] { return std::make_unique<ScriptedService>(0, PlainInfo()); });
+    opos::ServiceFactory::Instance().Register("Test.Plain",
+                                              [] { return std::make_unique<ScriptedService>(0, PlainInfo()); });
     SetEntry("Plain", "Test.Plain");
     ASSERT_EQ(c.Open("Plain"), 0);
     EXPECT_FALSE(c.Bool(msrdisp::CapTransmitSentinels));
@@ -362,12 +359,9 @@ TEST_F(ControlStateTest, DecodeAndParseAreTied)
         bool decode, parse;  // afterwards
     };
     const Step steps[] = {
-        {msrdisp::ParseDecodeData, false, true, false},
-        {msrdisp::DecodeData, false, false, false},
-        {msrdisp::ParseDecodeData, true, true, true},
-        {msrdisp::DecodeData, true, true, true},
-        {msrdisp::DecodeData, false, false, false},
-        {msrdisp::DecodeData, true, true, false},
+        {msrdisp::ParseDecodeData, false, true, false}, {msrdisp::DecodeData, false, false, false},
+        {msrdisp::ParseDecodeData, true, true, true},   {msrdisp::DecodeData, true, true, true},
+        {msrdisp::DecodeData, false, false, false},     {msrdisp::DecodeData, true, true, false},
     };
     ASSERT_EQ(c.Open(), 0);
     int i = 0;
@@ -447,8 +441,7 @@ TEST_F(ControlStateTest, DispatchFaults)
     EXPECT_EQ(control->Invoke(999, com::InvokeKind::PropertyGet, {}, &r), com::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(control->Invoke(msrdisp::State, com::InvokeKind::PropertyPut, std::span(&one, 1), nullptr),
               com::DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(control->Invoke(msrdisp::TracksToRead, com::InvokeKind::PropertyPut, std::span(&text, 1),
-                              nullptr),
+    EXPECT_EQ(control->Invoke(msrdisp::TracksToRead, com::InvokeKind::PropertyPut, std::span(&text, 1), nullptr),
               com::DISP_E_TYPEMISMATCH);
     EXPECT_EQ(control->Invoke(msrdisp::Open, com::InvokeKind::Method, std::span(&one, 1), &r),
               com::DISP_E_TYPEMISMATCH);

@@ -90,6 +90,7 @@ TEST_F(DeviceEntriesTest, SettingsAreCheckedByTheirService)
         opos::ServiceSettings settings;
         const char* problem;  // nullptr: accepted
     };
+    // clang-format off
     const Row rows[] = {
         {"serial, all settings", "Strivo.SerialMSR",
          {{"Port", "/dev/ttyACM0"}, {"Baud", "19200"}, {"DataBits", "7"}, {"Parity", "e"}, {"StopBits", "2"},
@@ -113,6 +114,7 @@ TEST_F(DeviceEntriesTest, SettingsAreCheckedByTheirService)
         {"simulated with a setting", "Strivo.SimulatedMSR", {{"Port", "x"}}, "takes no settings"},
         {"unknown service: nothing to check against", "Other.MSR", {{"Anything", "x"}}, nullptr},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::string why;

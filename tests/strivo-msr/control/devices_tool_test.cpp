@@ -62,6 +62,7 @@ TEST_F(DevicesToolTest, BadSettingsAreRefusedWhenWrittenWithTheAllowedValues)
         int exitCode;
         const char* says;
     };
+    // clang-format off
     const Row rows[] = {
         {"baud not a number", {"set", "Dev", "Strivo.SerialMSR", "Port=/dev/ttyS0", "Baud=abc"}, 2,
          "Strivo.SerialMSR: Baud \"abc\" is not a speed the service sets; use 1200, 2400, 4800, 9600, 19200, "
@@ -74,6 +75,7 @@ TEST_F(DevicesToolTest, BadSettingsAreRefusedWhenWrittenWithTheAllowedValues)
          "the only layout is us"},
         {"simulated with a setting", {"set", "Dev", "Strivo.SimulatedMSR", "Port=x"}, 2, "takes no settings"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const Outcome o = RunTool(row.args);

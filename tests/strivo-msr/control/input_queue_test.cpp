@@ -16,15 +16,9 @@ using InputQueueTest = OposTest;
 constexpr std::size_t kBound = opos::MsrControl::kMaxQueuedInput;
 
 // A card whose track 2 carries its number, so that the order can be checked.
-opos::TestCard Numbered(std::size_t i)
-{
-    return {"numbered", {"", std::to_string(1000000 + i) + "=2512", "", ""}};
-}
+opos::TestCard Numbered(std::size_t i) { return {"numbered", {"", std::to_string(1000000 + i) + "=2512", "", ""}}; }
 
-long NumberOf(const std::string& track2)
-{
-    return std::stol(track2.substr(0, 7)) - 1000000;
-}
+long NumberOf(const std::string& track2) { return std::stol(track2.substr(0, 7)) - 1000000; }
 
 // What the application saw: the number of each DataEvent's card with the
 // DataCount while its handler ran, and the arguments of each ErrorEvent.

@@ -1,7 +1,7 @@
 // The reader library as a program uses it: public headers only, the
 // simulated reader from a device table, events through the event descriptor.
-#include "strivo/msr/opos_constants.h"
 #include "strivo/msr/reader.h"
+#include "strivo/msr/opos_constants.h"
 #include "strivo/msr/simulated.h"
 
 #include "support/scratch_folder.h"
@@ -28,10 +28,7 @@ bool Readable(int fd)
     return ::poll(&p, 1, 0) == 1;
 }
 
-std::string Text(const std::vector<std::uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // Each test has its own runtime folder (claims) and data folder (the
 // default store), and a plugged-in simulated reader named after the test.
@@ -141,8 +138,7 @@ TEST_F(ReaderTest, PropertyChangesAnswerTheControlsResult)
         {"TracksToRead 2+3", [&] { return r.SetTracksToRead(kTrack2 | kTrack3); }, OPOS_SUCCESS},
         {"ErrorReportingType out of range", [&] { return r.SetErrorReportingType(ErrorReportingType{7}); },
          OPOS_E_ILLEGAL},
-        {"ErrorReportingType track", [&] { return r.SetErrorReportingType(ErrorReportingType::Track); },
-         OPOS_SUCCESS},
+        {"ErrorReportingType track", [&] { return r.SetErrorReportingType(ErrorReportingType::Track); }, OPOS_SUCCESS},
         {"BinaryConversion nibble", [&] { return r.SetBinaryConversion(BinaryConversion::Nibble); }, OPOS_SUCCESS},
         {"TransmitSentinels", [&] { return r.SetTransmitSentinels(true); }, OPOS_SUCCESS},
         {"CheckHealth unclaimed", [&] { return r.CheckHealth(HealthLevel::Internal); }, OPOS_E_NOTCLAIMED},
@@ -267,8 +263,7 @@ TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
         {"table, other case", DeviceSource::Table({{name, kSimulatedService, {}}}), "sIM" + name.substr(3),
          OPOS_SUCCESS},
         {"table without the name", DeviceSource::Table({}), name, OPOS_E_NOEXIST},
-        {"table with an unknown service", DeviceSource::Table({{name, "No.Such.Service", {}}}), name,
-         OPOS_E_NOSERVICE},
+        {"table with an unknown service", DeviceSource::Table({{name, "No.Such.Service", {}}}), name, OPOS_E_NOSERVICE},
         {"store file", DeviceSource::StoreFile(store.string()), name, OPOS_SUCCESS},
         {"missing store file", DeviceSource::StoreFile((dir / "none.reg").string()), name, OPOS_E_NOEXIST},
         {"damaged store file", DeviceSource::StoreFile(damaged.string()), name, OPOS_E_FAILURE},
@@ -282,16 +277,20 @@ TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
 
 TEST(ReaderNames, ResultAndTrackErrorNames)
 {
+    // clang-format off
     const std::vector<std::pair<std::int32_t, std::string>> results = {
         {0, "OPOS_SUCCESS"}, {101, "OPOS_E_CLOSED"}, {107, "OPOS_E_NOHARDWARE"},
         {114, "OPOS_E_EXTENDED"}, {100, "100"}, {115, "115"}, {-1, "-1"},
     };
+    // clang-format on
     for (const auto& [code, text] : results) {
         EXPECT_EQ(ResultCodeName(code), text) << code;
     }
+    // clang-format off
     const std::vector<std::pair<std::int32_t, std::string>> tracks = {
         {0, "OPOS_SUCCESS"}, {201, "OPOS_EMSR_START"}, {204, "OPOS_EMSR_LRC"}, {205, "205"},
     };
+    // clang-format on
     for (const auto& [code, text] : tracks) {
         EXPECT_EQ(TrackErrorName(code), text) << code;
     }

@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckSwipe(opos::ParseSwipeText(bytes));
-    for (const auto terminator :
-         {opos::SwipeTerminator::CR, opos::SwipeTerminator::LF, opos::SwipeTerminator::CRLF}) {
+    for (const auto terminator : {opos::SwipeTerminator::CR, opos::SwipeTerminator::LF, opos::SwipeTerminator::CRLF}) {
         opos::SwipeAssembler assembler(terminator);
         // Fed in two pieces, as reads split a stream anywhere.
         const std::size_t cut = size / 2;

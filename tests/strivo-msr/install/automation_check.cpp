@@ -54,8 +54,8 @@ int main()
         return Fail("the class table cannot create the MSR control");
     }
     com::Variant description;
-    if (!com::Succeeded(control->Invoke(msrdisp::DeviceControlDescription, com::InvokeKind::PropertyGet, {},
-                                        &description)) ||
+    if (!com::Succeeded(
+            control->Invoke(msrdisp::DeviceControlDescription, com::InvokeKind::PropertyGet, {}, &description)) ||
         com::NarrowFromOle(description.bstr()).empty()) {
         return Fail("DeviceControlDescription cannot be read");
     }
@@ -77,8 +77,7 @@ int main()
     };
     for (const auto& [dispid, arg] : steps) {
         const bool method = dispid == msrdisp::Open || dispid == msrdisp::ClaimDevice;
-        const std::int32_t rc =
-            call(dispid, method ? com::InvokeKind::Method : com::InvokeKind::PropertyPut, arg);
+        const std::int32_t rc = call(dispid, method ? com::InvokeKind::Method : com::InvokeKind::PropertyPut, arg);
         if (rc != OPOS_SUCCESS) {
             return Fail("DISPID " + std::to_string(dispid) + " answered result code " + std::to_string(rc));
         }

@@ -36,7 +36,8 @@ int main()
         const std::vector<std::uint8_t> t2 = reader.TrackData(2);
         track2.assign(t2.begin(), t2.end());
     });
-    for (const auto& [what, result] : {std::pair{"Open", reader.Open("InstalledSim")}, {"Claim", reader.Claim(1000)},
+    for (const auto& [what, result] : {std::pair{"Open", reader.Open("InstalledSim")},
+                                       {"Claim", reader.Claim(1000)},
                                        {"DeviceEnabled", reader.SetDeviceEnabled(true)},
                                        {"DataEventEnabled", reader.SetDataEventEnabled(true)}}) {
         if (!result) {

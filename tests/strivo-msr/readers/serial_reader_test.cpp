@@ -2,8 +2,8 @@
 // service opens the slave side as its port, the test writes what a reader
 // sends into the master side. Also its settings, its port lock and its
 // diagnostics.
-#include "strivo-msr/control/control_fixture.h"
 #include "port_service_support.h"
+#include "strivo-msr/control/control_fixture.h"
 
 #include "readers/port_reader_service.h"
 #include "readers/serial_reader.h"
@@ -11,14 +11,14 @@
 
 #include "support/pty_pair.h"
 
-#include <chrono>
 #include <fcntl.h>
-#include <mutex>
 #include <stdlib.h>
-#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <chrono>
+#include <mutex>
 
 namespace opostest {
 namespace {
@@ -90,8 +90,7 @@ TEST_F(SerialReaderTest, SwipeTextBecomesADataEvent)
     EXPECT_EQ(c.CheckHealth(OPOS_CH_INTERNAL), 0);
     EXPECT_EQ(c.Str(msrdisp::CheckHealthText), "Internal HCheck: Successful");
     EXPECT_EQ(c.CheckHealth(OPOS_CH_EXTERNAL), 0);
-    EXPECT_EQ(c.Str(msrdisp::CheckHealthText),
-              "External HCheck: Successful, " + pty.slave() + " is open and readable");
+    EXPECT_EQ(c.Str(msrdisp::CheckHealthText), "External HCheck: Successful, " + pty.slave() + " is open and readable");
 }
 
 TEST_F(SerialReaderTest, FailedTrackIsAnExtendedErrorInTrackMode)
@@ -234,8 +233,8 @@ TEST_F(SerialReaderTest, HangupTakesTheDeviceOfflineUntilThePortComesBack)
     again.Write(";" + kTrack2 + "?\r");
     ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
     EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
-    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
-                                                          OPOS_SUE_POWER_ONLINE}));
+    EXPECT_EQ(StatusUpdates(),
+              (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE, OPOS_SUE_POWER_ONLINE}));
 }
 
 // A reader unplugged while the device is claimed and enabled reads again by
@@ -261,8 +260,8 @@ TEST_F(SerialReaderTest, EnabledDeviceReadsAgainWhenThePortIsBack)
     again.Write(";" + kTrack2 + "?\r");
     ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
     EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
-    EXPECT_EQ(StatusUpdates(), (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE,
-                                                          OPOS_SUE_POWER_ONLINE}));
+    EXPECT_EQ(StatusUpdates(),
+              (std::vector<std::int32_t>{OPOS_SUE_POWER_ONLINE, OPOS_SUE_POWER_OFF_OFFLINE, OPOS_SUE_POWER_ONLINE}));
 }
 
 // A reader not plugged in when the device is opened: the service starts off

@@ -1,7 +1,7 @@
 // Parsing a swipe's text into raw tracks, and cutting a byte stream into
 // swipes at the terminator.
-#include "codec/track_codec.h"
 #include "readers/swipe_text.h"
+#include "codec/track_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,7 @@ TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
         for (int t = 1; t <= 3; ++t) {
             const std::string& want = row.tracks[static_cast<std::size_t>(t - 1)];
             if (want.empty()) {
-                EXPECT_TRUE(s.card.tracks[static_cast<std::size_t>(t - 1)].empty() ||
-                            Decoded(s, t).empty())
+                EXPECT_TRUE(s.card.tracks[static_cast<std::size_t>(t - 1)].empty() || Decoded(s, t).empty())
                     << row.name << " track " << t;
             } else {
                 EXPECT_EQ(Decoded(s, t), want) << row.name << " track " << t;
@@ -113,7 +112,7 @@ TEST(SwipeTextTest, TerminatorNamesAreRead)
         bool ok;
         SwipeTerminator want;
     };
-    const std::vector<Row> rows = {{"CR", true, SwipeTerminator::CR},   {"lf", true, SwipeTerminator::LF},
+    const std::vector<Row> rows = {{"CR", true, SwipeTerminator::CR},     {"lf", true, SwipeTerminator::LF},
                                    {"CrLf", true, SwipeTerminator::CRLF}, {"", false, SwipeTerminator::CR},
                                    {"CR LF", false, SwipeTerminator::CR}, {"\\r", false, SwipeTerminator::CR}};
     for (const Row& row : rows) {

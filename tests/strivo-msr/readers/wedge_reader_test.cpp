@@ -2,25 +2,25 @@
 // swipes, and the service end to end through the control with its events
 // fed through a pipe (and through a uinput keyboard where the machine has
 // one).
-#include "strivo-msr/control/control_fixture.h"
 #include "port_service_support.h"
+#include "strivo-msr/control/control_fixture.h"
 
 #include "codec/track_codec.h"
 #include "readers/port_reader_service.h"
 #include "readers/wedge_reader.h"
 #include "strivo/msr/service_factory.h"
 
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <linux/uinput.h>
-#include <map>
-#include <mutex>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace opostest {
 namespace {
@@ -35,16 +35,14 @@ TEST(UsKeyTranslatorTest, KeysTypeTheirUsCharacters)
         char want;
     };
     const std::vector<Row> rows = {
-        {KEY_1, false, '1'},          {KEY_0, false, '0'},           {KEY_5, true, '%'},
-        {KEY_6, true, '^'},           {KEY_1, true, '!'},            {KEY_SLASH, true, '?'},
-        {KEY_SLASH, false, '/'},      {KEY_SEMICOLON, false, ';'},   {KEY_SEMICOLON, true, ':'},
-        {KEY_EQUAL, false, '='},      {KEY_EQUAL, true, '+'},        {KEY_MINUS, false, '-'},
-        {KEY_DOT, false, '.'},        {KEY_SPACE, false, ' '},       {KEY_SPACE, true, ' '},
-        {KEY_B, true, 'B'},           {KEY_B, false, 'b'},           {KEY_Z, true, 'Z'},
-        {KEY_Q, true, 'Q'},           {KEY_APOSTROPHE, true, '"'},   {KEY_KP7, false, '7'},
-        {KEY_KP7, true, '7'},         {KEY_KPPLUS, false, '+'},      {KEY_KPSLASH, false, '/'},
-        {KEY_ENTER, false, '\r'},     {KEY_KPENTER, true, '\r'},     {KEY_LEFTSHIFT, false, 0},
-        {KEY_F1, false, 0},           {KEY_ESC, false, 0},           {KEY_MAX, true, 0},
+        {KEY_1, false, '1'},        {KEY_0, false, '0'},       {KEY_5, true, '%'},        {KEY_6, true, '^'},
+        {KEY_1, true, '!'},         {KEY_SLASH, true, '?'},    {KEY_SLASH, false, '/'},   {KEY_SEMICOLON, false, ';'},
+        {KEY_SEMICOLON, true, ':'}, {KEY_EQUAL, false, '='},   {KEY_EQUAL, true, '+'},    {KEY_MINUS, false, '-'},
+        {KEY_DOT, false, '.'},      {KEY_SPACE, false, ' '},   {KEY_SPACE, true, ' '},    {KEY_B, true, 'B'},
+        {KEY_B, false, 'b'},        {KEY_Z, true, 'Z'},        {KEY_Q, true, 'Q'},        {KEY_APOSTROPHE, true, '"'},
+        {KEY_KP7, false, '7'},      {KEY_KP7, true, '7'},      {KEY_KPPLUS, false, '+'},  {KEY_KPSLASH, false, '/'},
+        {KEY_ENTER, false, '\r'},   {KEY_KPENTER, true, '\r'}, {KEY_LEFTSHIFT, false, 0}, {KEY_F1, false, 0},
+        {KEY_ESC, false, 0},        {KEY_MAX, true, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(UsKeyTranslator::KeyChar(row.code, row.shift), row.want)

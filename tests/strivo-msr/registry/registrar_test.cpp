@@ -14,22 +14,23 @@ using regtest::TempDir;
 using regtest::WriteBytes;
 
 // The application's script as the program carries it: tabs and "\r\n".
-constexpr const char* kAppScript =
-    "HKCR\r\n{\r\n\tNoRemove AppID\r\n\t{\r\n"
-    "\t\t{3F1D7A52-6B8E-4C29-9E41-5A7C2D8B0F63} = s 'Strivo'\r\n"
-    "\t\t'Strivo.EXE'\r\n\t\t{\r\n"
-    "\t\t\tval AppID = s {3F1D7A52-6B8E-4C29-9E41-5A7C2D8B0F63}\r\n"
-    "\t\t}\r\n\t}\r\n}\r\n";
+constexpr const char* kAppScript = "HKCR\r\n{\r\n\tNoRemove AppID\r\n\t{\r\n"
+                                   "\t\t{3F1D7A52-6B8E-4C29-9E41-5A7C2D8B0F63} = s 'Strivo'\r\n"
+                                   "\t\t'Strivo.EXE'\r\n\t\t{\r\n"
+                                   "\t\t\tval AppID = s {3F1D7A52-6B8E-4C29-9E41-5A7C2D8B0F63}\r\n"
+                                   "\t\t}\r\n\t}\r\n}\r\n";
 
 constexpr const char* kHeader = "REGEDIT4\n\n";
 
 std::string Apply(reg::Store& store, std::string_view script, reg::RegistrarMode mode,
-                  const std::map<std::string, std::string>& repl = {}) {
+                  const std::map<std::string, std::string>& repl = {})
+{
     const reg::Status s = reg::ApplyRegistrarScript(store, script, mode, repl);
     return s.ok ? std::string() : s.message;
 }
 
-TEST(Registrar, AppScriptRegistersAndUnregistersKeepingAppID) {
+TEST(Registrar, AppScriptRegistersAndUnregistersKeepingAppID)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     // Another program's AppID entry must survive the removal.
@@ -71,49 +72,42 @@ const EffectRow kEffects[] = {
      "[HKEY_CURRENT_USER\\A]\n\"old\"=\"1\"\n\n[HKEY_CURRENT_USER\\A\\Child]\n\n",
      "HKCU { ForceRemove A { val new = d 5 } }", reg::RegistrarMode::Register,
      "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n\"new\"=dword:00000005\n\n"},
-    {"plain key keeps what is already there",
-     "[HKEY_CURRENT_USER\\A]\n\"old\"=\"1\"\n\n",
+    {"plain key keeps what is already there", "[HKEY_CURRENT_USER\\A]\n\"old\"=\"1\"\n\n",
      "HKCU { A { val new = d 0x10 } }", reg::RegistrarMode::Register,
      "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n\"new\"=dword:00000010\n\"old\"=\"1\"\n\n"},
-    {"Delete removes the key in register mode and ignores its body",
-     "[HKEY_CURRENT_USER\\A\\Gone\\Deep]\n\n",
+    {"Delete removes the key in register mode and ignores its body", "[HKEY_CURRENT_USER\\A\\Gone\\Deep]\n\n",
      "HKCU { A { Delete Gone { val x = s y } } }", reg::RegistrarMode::Register,
      "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n\n"},
     {"Delete keys are left alone in unregister mode (nothing changes, the file is not rewritten)",
-     "[HKEY_CURRENT_USER\\A\\Gone]\n\n",
-     "HKCU { NoRemove A { Delete Gone } }", reg::RegistrarMode::Unregister,
+     "[HKEY_CURRENT_USER\\A\\Gone]\n\n", "HKCU { NoRemove A { Delete Gone } }", reg::RegistrarMode::Unregister,
      "[HKEY_CURRENT_USER\\A\\Gone]\n\n"},
     {"unregister removes a key with its whole subtree",
-     "[HKEY_CURRENT_USER\\A\\B\\C]\n\"v\"=\"1\"\n\n[HKEY_CURRENT_USER\\Keep]\n\n",
-     "HKCU { A { B } }", reg::RegistrarMode::Unregister,
-     "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Keep]\n\n"},
+     "[HKEY_CURRENT_USER\\A\\B\\C]\n\"v\"=\"1\"\n\n[HKEY_CURRENT_USER\\Keep]\n\n", "HKCU { A { B } }",
+     reg::RegistrarMode::Unregister, "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Keep]\n\n"},
     {"NoRemove keeps the key, its children are still processed, its named values go",
      "[HKEY_CURRENT_USER\\A]\n@=\"d\"\n\"mine\"=\"1\"\n\"theirs\"=\"2\"\n\n[HKEY_CURRENT_USER\\A\\B]\n\n"
      "[HKEY_CURRENT_USER\\A\\C]\n\n",
      "HKCU { NoRemove A = s 'd' { val mine = s 1 \n B } }", reg::RegistrarMode::Unregister,
      "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n@=\"d\"\n\"theirs\"=\"2\"\n\n[HKEY_CURRENT_USER\\A\\C]\n\n"},
-    {"unregistering what is not there writes nothing", "", "HKCR { A { B } }", reg::RegistrarMode::Unregister,
-     ""},
-    {"replacements, %% and doubled apostrophes",
-     "",
+    {"unregistering what is not there writes nothing", "", "HKCR { A { B } }", reg::RegistrarMode::Unregister, ""},
+    {"replacements, %% and doubled apostrophes", "",
      "HKLM { 'Key %%1' { val Path = s '%MODULE%' \n val Raw = s %Module% \n val E = s '%EMPTY%' } }",
      reg::RegistrarMode::Register,
      "[HKEY_LOCAL_MACHINE]\n\n[HKEY_LOCAL_MACHINE\\Key %1]\n\"E\"=\"\"\n\"Path\"=\"/opt/it's/Strivo\"\n"
      "\"Raw\"=\"/opt/it''s/Strivo\"\n\n"},
-    {"quoted keywords are names; keywords ignore case; long root names",
-     "",
+    {"quoted keywords are names; keywords ignore case; long root names", "",
      "HKEY_CURRENT_USER { noremove 'NoRemove' { 'val' = s 'it''s' \n VAL 'd' = D '4294967295' } }",
      reg::RegistrarMode::Register,
      "[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\NoRemove]\n\"d\"=dword:ffffffff\n\n"
      "[HKEY_CURRENT_USER\\NoRemove\\val]\n@=\"it's\"\n\n"},
-    {"several roots, names with blanks and UTF-8",
-     "",
-     "HKCR { 'a b' = s 'x y' }\nHKU { 'Größe' { val 'ä' = s '€' } }", reg::RegistrarMode::Register,
+    {"several roots, names with blanks and UTF-8", "", "HKCR { 'a b' = s 'x y' }\nHKU { 'Größe' { val 'ä' = s '€' } }",
+     reg::RegistrarMode::Register,
      "[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\a b]\n@=\"x y\"\n\n"
      "[HKEY_USERS]\n\n[HKEY_USERS\\Größe]\n\"ä\"=\"€\"\n\n"},
 };
 
-TEST(Registrar, ModifiersAndValuesHaveTheirEffect) {
+TEST(Registrar, ModifiersAndValuesHaveTheirEffect)
+{
     for (const EffectRow& row : kEffects) {
         SCOPED_TRACE(row.label);
         TempDir dir;
@@ -152,14 +146,18 @@ const ErrorRow kErrors[] = {
     {"unknown replacement", "HKCR {\n\n\n A = s '%NOPE%' }", 4, "%NOPE%"},
     {"unmatched percent", "HKCR { A = s '50%' }\n", 1, "unmatched '%'"},
     {"control byte", std::string("HKCR { A\x01 }"), 1, "control character"},
-    {"nested too deeply", "HKCR" + [] {
-         std::string s;
-         for (int i = 0; i < 100; ++i) s += " { K";
-         return s;
-     }(), 1, "nested too deeply"},
+    {"nested too deeply",
+     "HKCR" +
+         [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += " { K";
+             return s;
+         }(),
+     1, "nested too deeply"},
 };
 
-TEST(Registrar, ScriptThatDoesNotParseNamesTheLineAndChangesNothing) {
+TEST(Registrar, ScriptThatDoesNotParseNamesTheLineAndChangesNothing)
+{
     for (const ErrorRow& row : kErrors) {
         SCOPED_TRACE(row.label);
         TempDir dir;
@@ -175,7 +173,8 @@ TEST(Registrar, ScriptThatDoesNotParseNamesTheLineAndChangesNothing) {
     }
 }
 
-TEST(Registrar, DamagedStoreIsReportedAndLeftAlone) {
+TEST(Registrar, DamagedStoreIsReportedAndLeftAlone)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\AppID\n";
@@ -185,7 +184,8 @@ TEST(Registrar, DamagedStoreIsReportedAndLeftAlone) {
     EXPECT_EQ(ReadBytes(store.path()), damaged);
 }
 
-TEST(Registrar, ArbitraryScriptBytesNeverCrash) {
+TEST(Registrar, ArbitraryScriptBytesNeverCrash)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     std::string script = kAppScript;

@@ -21,7 +21,8 @@ using regtest::TempDir;
 using regtest::WriteBytes;
 
 // A readable dump of a tree with every byte of names and values visible.
-std::string Hexed(const std::string& s) {
+std::string Hexed(const std::string& s)
+{
     std::string out;
     for (unsigned char c : s) {
         if (c >= 0x20 && c < 0x7F && c != '%') {
@@ -35,7 +36,8 @@ std::string Hexed(const std::string& s) {
     return out;
 }
 
-void Dump(const reg::Key& key, const std::string& path, std::string& out) {
+void Dump(const reg::Key& key, const std::string& path, std::string& out)
+{
     out += "[" + Hexed(path) + "]";
     if (key.defaultValue) out += " @=" + Hexed(*key.defaultValue);
     for (const auto& [name, v] : key.values) {
@@ -46,13 +48,15 @@ void Dump(const reg::Key& key, const std::string& path, std::string& out) {
     for (const auto& [name, child] : key.children()) Dump(*child, path + "\\" + child->name(), out);
 }
 
-std::string DumpTree(const reg::Key& root) {
+std::string DumpTree(const reg::Key& root)
+{
     std::string out;
     for (const auto& [name, child] : root.children()) Dump(*child, child->name(), out);
     return out;
 }
 
-std::string DumpStore(const reg::Store& store) {
+std::string DumpStore(const reg::Store& store)
+{
     std::string out;
     const reg::Status s = store.Read([&](const reg::Key& root) { out = DumpTree(root); });
     EXPECT_TRUE(s.ok) << s.message;
@@ -106,7 +110,8 @@ const RoundTripRow kRoundTrips[] = {
      }},
 };
 
-TEST(RegistryFile, RoundTripKeepsEveryKeyAndValue) {
+TEST(RegistryFile, RoundTripKeepsEveryKeyAndValue)
+{
     for (const RoundTripRow& row : kRoundTrips) {
         SCOPED_TRACE(row.label);
         TempDir dir;
@@ -128,7 +133,8 @@ TEST(RegistryFile, RoundTripKeepsEveryKeyAndValue) {
     }
 }
 
-TEST(RegistryFile, WritesTheDocumentedLayout) {
+TEST(RegistryFile, WritesTheDocumentedLayout)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     ASSERT_TRUE(store.Modify([](reg::Key& root) {
@@ -152,16 +158,17 @@ TEST(RegistryFile, WritesTheDocumentedLayout) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(RegistryFile, ReadsCrLfCommentsAndShortDwords) {
+TEST(RegistryFile, ReadsCrLfCommentsAndShortDwords)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
-    WriteBytes(store.path(),
-               "REGEDIT4\r\n\r\n; a comment\r\n[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:A\r\n"
-               "[hkey_current_user\\a\\B]\r\n@=\"x\"\r\n");
+    WriteBytes(store.path(), "REGEDIT4\r\n\r\n; a comment\r\n[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:A\r\n"
+                             "[hkey_current_user\\a\\B]\r\n@=\"x\"\r\n");
     EXPECT_EQ(DumpStore(store), "[HKEY_CURRENT_USER]\n[HKEY_CURRENT_USER\\A] N=d:10\n[HKEY_CURRENT_USER\\A\\B] @=x\n");
 }
 
-TEST(RegistryStore, MissingFileIsEmptyAndWriterFalseWritesNothing) {
+TEST(RegistryStore, MissingFileIsEmptyAndWriterFalseWritesNothing)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/not/yet/registry.reg");
     EXPECT_EQ(DumpStore(store), "");
@@ -178,7 +185,8 @@ TEST(RegistryStore, MissingFileIsEmptyAndWriterFalseWritesNothing) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(RegistryStore, KeyFindCreateRemoveIgnoreCase) {
+TEST(RegistryStore, KeyFindCreateRemoveIgnoreCase)
+{
     reg::Key root;
     reg::Key& k = root.Create("HKEY_CLASSES_ROOT\\AppID\\Strivo.EXE");
     EXPECT_EQ(root.Find("hkey_classes_root\\appid\\STRIVO.exe"), &k);
@@ -190,7 +198,8 @@ TEST(RegistryStore, KeyFindCreateRemoveIgnoreCase) {
     EXPECT_EQ(root.Find("HKEY_CLASSES_ROOT\\AppID"), nullptr);
 }
 
-TEST(RegistryStore, DefaultPathFollowsXdgDataHome) {
+TEST(RegistryStore, DefaultPathFollowsXdgDataHome)
+{
     struct Row {
         const char* xdg;  // nullptr: unset
         const char* home;
@@ -252,7 +261,8 @@ const DamagedRow kDamaged[] = {
     {"NUL in section", std::string("REGEDIT4\n\n[HKEY_USERS\\a\0b]\n", 27), 3, "control character"},
 };
 
-TEST(RegistryFile, DamagedFileIsAnErrorNamingFileAndLineAndIsLeftAlone) {
+TEST(RegistryFile, DamagedFileIsAnErrorNamingFileAndLineAndIsLeftAlone)
+{
     for (const DamagedRow& row : kDamaged) {
         SCOPED_TRACE(row.label);
         TempDir dir;
@@ -284,11 +294,11 @@ TEST(RegistryFile, DamagedFileIsAnErrorNamingFileAndLineAndIsLeftAlone) {
     }
 }
 
-TEST(RegistryFile, GarbageNeverCrashesAndIsNeverOverwritten) {
+TEST(RegistryFile, GarbageNeverCrashesAndIsNeverOverwritten)
+{
     std::mt19937 rng(20261211);
-    const std::string valid =
-        "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\AppID\\{G}]\n@=\"Strivo\"\n\n"
-        "[HKEY_CLASSES_ROOT\\AppID\\Strivo.EXE]\n\"AppID\"=\"{G}\"\n\"N\"=dword:0000000a\n\n";
+    const std::string valid = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\AppID\\{G}]\n@=\"Strivo\"\n\n"
+                              "[HKEY_CLASSES_ROOT\\AppID\\Strivo.EXE]\n\"AppID\"=\"{G}\"\n\"N\"=dword:0000000a\n\n";
     const std::string alphabet = "[]\\\"@=:\n\rdwordREGEDIT4HKEY_USERS \x01\xff";
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
@@ -305,8 +315,10 @@ TEST(RegistryFile, GarbageNeverCrashesAndIsNeverOverwritten) {
             bytes = valid;
             for (int k = 0; k < 3; ++k) {
                 const std::size_t at = rng() % bytes.size();
-                if (rng() % 2) bytes[at] = static_cast<char>(rng() % 256);
-                else bytes.erase(at, 1);
+                if (rng() % 2)
+                    bytes[at] = static_cast<char>(rng() % 256);
+                else
+                    bytes.erase(at, 1);
             }
             if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
         }
@@ -323,11 +335,12 @@ TEST(RegistryFile, GarbageNeverCrashesAndIsNeverOverwritten) {
 
 // ---- Unwritable places -----------------------------------------------------
 
-TEST(RegistryStore, UnwritableFolderGivesAClearError) {
+TEST(RegistryStore, UnwritableFolderGivesAClearError)
+{
     struct Row {
         const char* label;
         std::function<std::string(const std::string& tmp)> prepare;  // returns the store path
-        const char* errorText;                                        // strerror part
+        const char* errorText;                                       // strerror part
     };
     const Row rows[] = {
         {"read-only folder (not effective for root)",
@@ -342,8 +355,7 @@ TEST(RegistryStore, UnwritableFolderGivesAClearError) {
              return tmp + "/plainfile/strivo/registry.reg";
          },
          "Not a directory"},
-        {"a folder below /proc", [](const std::string&) { return std::string("/proc/strivo-test/registry.reg"); },
-         ""},
+        {"a folder below /proc", [](const std::string&) { return std::string("/proc/strivo-test/registry.reg"); }, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -367,7 +379,8 @@ TEST(RegistryStore, UnwritableFolderGivesAClearError) {
 
 // ---- Concurrency -----------------------------------------------------------
 
-TEST(RegistryStore, ConcurrentModifyFromTwoProcessesBothLand) {
+TEST(RegistryStore, ConcurrentModifyFromTwoProcessesBothLand)
+{
     TempDir dir;
     const std::string path = dir.path() + "/registry.reg";
     constexpr int kWrites = 40;
@@ -411,13 +424,15 @@ TEST(RegistryStore, ConcurrentModifyFromTwoProcessesBothLand) {
 }
 
 // "HKEY_USERS" followed by levels keys named "k".
-std::string DeepPath(int levels) {
+std::string DeepPath(int levels)
+{
     std::string path = "HKEY_USERS";
     for (int i = 0; i < levels; ++i) path += "\\k";
     return path;
 }
 
-TEST(RegistryStore, DeepestKeyAFileCanHoldRoundTrips) {
+TEST(RegistryStore, DeepestKeyAFileCanHoldRoundTrips)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     ASSERT_TRUE(store.Modify([](reg::Key& r) {
@@ -432,7 +447,8 @@ TEST(RegistryStore, DeepestKeyAFileCanHoldRoundTrips) {
     EXPECT_TRUE(found);
 }
 
-TEST(RegistryStore, UnstorableNamesAreRefusedAndNothingIsWritten) {
+TEST(RegistryStore, UnstorableNamesAreRefusedAndNothingIsWritten)
+{
     struct Row {
         const char* label;
         std::function<void(reg::Key&)> change;
@@ -465,7 +481,8 @@ TEST(RegistryStore, UnstorableNamesAreRefusedAndNothingIsWritten) {
     }
 }
 
-TEST(RegistryStore, ExceptionsFromTheCallbackBecomeErrors) {
+TEST(RegistryStore, ExceptionsFromTheCallbackBecomeErrors)
+{
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     reg::Status s = store.Modify([](reg::Key&) -> bool { throw std::runtime_error("boom"); });

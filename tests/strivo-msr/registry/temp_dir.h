@@ -13,11 +13,13 @@ namespace regtest {
 
 class TempDir {
 public:
-    TempDir() {
+    TempDir()
+    {
         std::string tmpl = (std::filesystem::temp_directory_path() / "strivo-reg-XXXXXX").string();
         if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         // Give back write permission first, so a test that took it away
         // does not leave the folder behind.
@@ -32,14 +34,16 @@ private:
     std::string path_;
 };
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }

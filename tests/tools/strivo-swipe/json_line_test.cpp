@@ -55,9 +55,8 @@ TEST(JsonLineTest, KeepsKeysInTheOrderAdded)
         .Raw("list", swipe::JsonArray(items))
         .Raw("empty", swipe::JsonArray({}))
         .Text("a\"key", "x");
-    EXPECT_EQ(line.Json(),
-              R"({"z":"last letter first","n":-2147483648,"yes":true,"no":false,"nothing":null,)"
-              R"("list":[{"track":1,"name":"OPOS_EMSR_START"},{}],"empty":[],"a\"key":"x"})");
+    EXPECT_EQ(line.Json(), R"({"z":"last letter first","n":-2147483648,"yes":true,"no":false,"nothing":null,)"
+                           R"("list":[{"track":1,"name":"OPOS_EMSR_START"},{}],"empty":[],"a\"key":"x"})");
     EXPECT_EQ(swipe::JsonLine().Json(), "{}");
 }
 

@@ -11,17 +11,13 @@
 
 namespace {
 
-swipe::ParsedOptions Parse(std::vector<std::string> args)
-{
-    return swipe::ParseOptions(args);
-}
+swipe::ParsedOptions Parse(std::vector<std::string> args) { return swipe::ParseOptions(args); }
 
 TEST(SwipeOptionsTest, ReadsEveryOptionInBothForms)
 {
     const swipe::ParsedOptions r =
-        Parse({"--decode-data=false", "--transmit-sentinels", "YES", "--tracks=MSR_TR_1_3",
-               "--error-reporting", "track", "--binary-conversion=OPOS_BC_DECIMAL", "--count", "3",
-               "--show-account", "Reader"});
+        Parse({"--decode-data=false", "--transmit-sentinels", "YES", "--tracks=MSR_TR_1_3", "--error-reporting",
+               "track", "--binary-conversion=OPOS_BC_DECIMAL", "--count", "3", "--show-account", "Reader"});
     ASSERT_TRUE(r.ok) << r.error;
     const swipe::Options& o = r.options;
     EXPECT_EQ(o.logicalName, "Reader");

@@ -97,14 +97,21 @@ TEST_F(SwipeProgramTest, CommandLineAndUnknownDevice)
         std::string out, err;  // err whole; out: its first line
     };
     const std::vector<Row> rows = {
-        {{"--tracks=1,5", "Reader"}, 2, "",
+        {{"--tracks=1,5", "Reader"},
+         2,
+         "",
          "strivo-swipe: --tracks: \"5\" is not a track; give track numbers 1 to 4 separated by commas (1,2,3) or "
          "a name such as MSR_TR_1_2\nTry \"strivo-swipe --help\".\n"},
-        {{}, 2, "", "strivo-swipe: no logical device name given (\"strivo-devices list\" shows them)\n"
-                    "Try \"strivo-swipe --help\".\n"},
+        {{},
+         2,
+         "",
+         "strivo-swipe: no logical device name given (\"strivo-devices list\" shows them)\n"
+         "Try \"strivo-swipe --help\".\n"},
         {{"--help"}, 0, "usage: strivo-swipe [OPTION...] LOGICALNAME", ""},
         {{"--version"}, 0, "strivo-swipe (Strivo) " STRIVO_VERSION, ""},
-        {{"Nowhere"}, 1, "",
+        {{"Nowhere"},
+         1,
+         "",
          "strivo-swipe: no device entry named \"Nowhere\"; \"strivo-devices list\" shows the logical names, "
          "\"strivo-devices set Nowhere SERVICE [key=value ...]\" adds one\n"},
     };

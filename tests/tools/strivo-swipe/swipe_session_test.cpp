@@ -37,8 +37,7 @@ public:
         io.stopFd = stop.readFd();
         io.stopExitCode = [] { return 130; };
         const auto source = msr::DeviceSource::Table({{tableName, msr::kSimulatedService, {}}});
-        exit_ = std::async(std::launch::async,
-                           [=] { return swipe::RunSession(parsed.options, source, io); });
+        exit_ = std::async(std::launch::async, [=] { return swipe::RunSession(parsed.options, source, io); });
     }
     ~Session() { Stop(); }
 
@@ -93,8 +92,7 @@ protected:
     tooltest::ScratchFolder scratch;
 };
 
-const std::string kPowerOnline =
-    R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})";
+const std::string kPowerOnline = R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})";
 
 TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
 {
@@ -106,21 +104,27 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
         std::string line;
     };
     const std::vector<Row> rows = {
-        {"masked by default", {}, Swipe::Good,
+        {"masked by default",
+         {},
+         Swipe::Good,
          R"({"event":"DataEvent","status":8761,"trackEncoding":"text",)"
          R"("track1":"B411111******1111^PUBLIC/JOHN Q.MR^2912101000000123000000",)"
          R"("track2":"411111******1111=29121010000012300","track3":"","track4":"",)"
          R"("accountNumber":"411111******1111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
          R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
          R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300"})"},
-        {"shown whole", {"--show-account"}, Swipe::Good,
+        {"shown whole",
+         {"--show-account"},
+         Swipe::Good,
          R"({"event":"DataEvent","status":8761,"trackEncoding":"text",)"
          R"("track1":"B4111111111111111^PUBLIC/JOHN Q.MR^2912101000000123000000",)"
          R"("track2":"4111111111111111=29121010000012300","track3":"","track4":"",)"
          R"("accountNumber":"4111111111111111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
          R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
          R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300"})"},
-        {"sentinels, track 2 only", {"--transmit-sentinels=true", "--tracks=MSR_TR_2"}, Swipe::Good,
+        {"sentinels, track 2 only",
+         {"--transmit-sentinels=true", "--tracks=MSR_TR_2"},
+         Swipe::Good,
          R"({"event":"DataEvent","status":9216,"trackEncoding":"text","track1":"",)"
          R"("track2":";411111******1111=29121010000012300?","track3":"","track4":"",)"
          R"("accountNumber":"411111******1111","expirationDate":"2912","title":"","firstName":"",)"
@@ -128,27 +132,36 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track1DiscretionaryData":"","track2DiscretionaryData":"0000012300"})"},
         // Undecoded codes, track 2: '4' is 04, '=' 0d; the hidden digits'
         // codes are "**".
-        {"undecoded in hex", {"--decode-data=false", "--tracks=2"}, Swipe::Good,
+        {"undecoded in hex",
+         {"--decode-data=false", "--tracks=2"},
+         Swipe::Good,
          R"({"event":"DataEvent","status":8704,"trackEncoding":"hex","track1":"",)"
          R"("track2":"040101010101************010101010d0209010201000100000000000102030000","track3":"","track4":"",)"
          R"("accountNumber":"","expirationDate":"","title":"","firstName":"","middleInitial":"","surname":"",)"
          R"("suffix":"","serviceCode":"","track1DiscretionaryData":"","track2DiscretionaryData":""})"},
-        {"undecoded in decimal text", {"--decode-data=0", "--tracks=2", "--binary-conversion=decimal"},
+        {"undecoded in decimal text",
+         {"--decode-data=0", "--tracks=2", "--binary-conversion=decimal"},
          Swipe::Good,
          R"({"event":"DataEvent","status":26112,"trackEncoding":"text","track1":"",)"
          R"("track2":"004001001001001001******************001001001001013002009001002001000001000000000000000001002003000000",)"
          R"("track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
          R"("track2DiscretionaryData":""})"},
-        {"bad track 2 by track", {"--error-reporting=track"}, Swipe::BadParityTrack2,
+        {"bad track 2 by track",
+         {"--error-reporting=track"},
+         Swipe::BadParityTrack2,
          R"({"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",)"
          R"("resultCodeExtended":51968,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[)"
          R"({"track":1,"code":0,"name":"OPOS_SUCCESS"},{"track":2,"code":203,"name":"OPOS_EMSR_PARITY"},)"
          R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}]})"},
-        {"bad track 2 by card", {}, Swipe::BadParityTrack2,
+        {"bad track 2 by card",
+         {},
+         Swipe::BadParityTrack2,
          R"({"event":"ErrorEvent","resultCode":111,"resultCodeName":"OPOS_E_FAILURE",)"
          R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[]})"},
-        {"unreadable swipe by track", {"--error-reporting=track"}, Swipe::FailedRead,
+        {"unreadable swipe by track",
+         {"--error-reporting=track"},
+         Swipe::FailedRead,
          R"({"event":"ErrorEvent","resultCode":111,"resultCodeName":"OPOS_E_FAILURE",)"
          R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[]})"},
     };

@@ -43,8 +43,7 @@ public:
 class IDispatch {
 public:
     virtual ~IDispatch() = default;
-    virtual HResult Invoke(std::int32_t dispid, InvokeKind kind, std::span<const Variant> args,
-                           Variant* result) = 0;
+    virtual HResult Invoke(std::int32_t dispid, InvokeKind kind, std::span<const Variant> args, Variant* result) = 0;
     // Connects (or with null disconnects) the container's event sink. The
     // sink outlives the connection.
     virtual void Advise(IEventSink* sink) = 0;

@@ -18,8 +18,7 @@
 
 namespace opos {
 
-inline constexpr const char* kMsrEntriesKey =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\OLEforRetail\\ServiceOPOS\\MSR";
+inline constexpr const char* kMsrEntriesKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\OLEforRetail\\ServiceOPOS\\MSR";
 inline constexpr const char* kDefaultLogicalName = "QuellorUSBMiniMSR";
 // The simulated reader's service name (strivo::msr::kSimulatedService), under
 // the name this header has always given it.

@@ -56,8 +56,7 @@ public:
     virtual void OnPowerState(std::int32_t powerState) = 0;
     // The service has something to tell the application outside the device
     // model (fired as DirectIOEvent).
-    virtual void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data,
-                                 const std::string& text) = 0;
+    virtual void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) = 0;
 };
 
 // A service object. The control calls every member from its user-interface

@@ -76,7 +76,7 @@ enum class ErrorResponse : std::int32_t { Retry = 11, Clear = 12, ContinueInput 
 // properties while the callback runs (and until the next event). The device
 // has set DataEventEnabled false; set it true again for the next card.
 struct DataEvent {
-    std::int32_t status = 0;               // the OPOS Status: track lengths, track 1 in the lowest byte
+    std::int32_t status = 0;                // the OPOS Status: track lengths, track 1 in the lowest byte
     std::array<std::int32_t, 4> lengths{};  // the same lengths, one per track
 };
 
@@ -108,18 +108,18 @@ struct DirectIOEvent {
 
 // The reader's capabilities, known once the device is open.
 struct Capabilities {
-    bool iso = false;                  // CapISO
-    bool jisOne = false;               // CapJISOne
-    bool jisTwo = false;               // CapJISTwo
-    bool transmitSentinels = false;    // CapTransmitSentinels
-    std::int32_t powerReporting = 0;   // CapPowerReporting: OPOS_PR_NONE / STANDARD / ADVANCED
+    bool iso = false;                 // CapISO
+    bool jisOne = false;              // CapJISOne
+    bool jisTwo = false;              // CapJISTwo
+    bool transmitSentinels = false;   // CapTransmitSentinels
+    std::int32_t powerReporting = 0;  // CapPowerReporting: OPOS_PR_NONE / STANDARD / ADVANCED
 };
 
 // Everything a data event leaves in the properties, in one piece.
 struct CardData {
     std::array<std::vector<std::uint8_t>, 4> tracks;  // Track1Data .. Track4Data
-    std::string accountNumber, expirationDate, title, firstName, middleInitial, surname, suffix,
-        serviceCode, track1DiscretionaryData, track2DiscretionaryData;
+    std::string accountNumber, expirationDate, title, firstName, middleInitial, surname, suffix, serviceCode,
+        track1DiscretionaryData, track2DiscretionaryData;
 };
 
 // The services that drive readers, by the names device entries give them.
@@ -229,12 +229,12 @@ public:
     PowerNotify GetPowerNotify() const;
 
     // Read-only properties: each returns the property as it stands now.
-    std::int32_t State() const;               // OPOS_S_CLOSED / IDLE / BUSY / ERROR
+    std::int32_t State() const;  // OPOS_S_CLOSED / IDLE / BUSY / ERROR
     bool Claimed() const;
-    std::int32_t ResultCode() const;          // of the last method or property change
+    std::int32_t ResultCode() const;  // of the last method or property change
     std::int32_t ResultCodeExtended() const;
-    std::int32_t DataCount() const;           // cards queued, not yet delivered
-    std::int32_t PowerState() const;          // OPOS_PS_*
+    std::int32_t DataCount() const;   // cards queued, not yet delivered
+    std::int32_t PowerState() const;  // OPOS_PS_*
     Capabilities GetCapabilities() const;
     std::string CheckHealthText() const;
     std::string DeviceControlDescription() const;

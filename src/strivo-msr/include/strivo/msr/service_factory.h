@@ -33,8 +33,7 @@ public:
     // Runs the service's settings check. True when the settings pass, and
     // also when the service is unknown or registered without a check (there
     // is nothing to check them against).
-    bool CheckSettings(const std::string& serviceName, const ServiceSettings& settings,
-                       std::string& why) const;
+    bool CheckSettings(const std::string& serviceName, const ServiceSettings& settings, std::string& why) const;
 
 private:
     ServiceFactory() = default;

@@ -41,8 +41,7 @@ public:
 };
 
 class SimulatedReader;
-using SimWindowFactory =
-    std::function<std::unique_ptr<SimReaderView>(std::shared_ptr<SimulatedReader> reader)>;
+using SimWindowFactory = std::function<std::unique_ptr<SimReaderView>(std::shared_ptr<SimulatedReader> reader)>;
 
 class STRIVO_MSR_API SimulatedReader : public std::enable_shared_from_this<SimulatedReader> {
 public:

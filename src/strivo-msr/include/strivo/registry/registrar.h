@@ -19,6 +19,6 @@ enum class RegistrarMode { Register, Unregister };
 // Parses and applies the script in one locked change of the store. A script
 // that does not parse changes nothing and names the line of the fault.
 STRIVO_MSR_API Status ApplyRegistrarScript(Store& store, std::string_view script, RegistrarMode mode,
-                            const std::map<std::string, std::string>& replacements = {});
+                                           const std::map<std::string, std::string>& replacements = {});
 
 }  // namespace reg
