@@ -17,8 +17,9 @@ packages=(
   # The validators of the desktop entry, the AppStream metainfo and the
   # manual pages, which the tests run.
   desktop-file-utils appstream man-db
-  # The house style of the C++ files, which a test checks.
-  clang-format
+  # The house style of the C++ files, which a test checks; Python for the
+  # tests of scripts/mutants.py.
+  clang-format python3
 )
 if [ "${1:-}" = "--package" ]; then
   # CPack's DEB generator computes the dependencies with dpkg-shlibdeps,
