@@ -31,7 +31,6 @@ public:
     // calls it unless it ran already.
     void Finish();
 
-    int StepsLeft() const { return static_cast<int>(steps_.size()); }
     // One line per modal answered: its kind and caption, in order.
     const std::vector<std::string>& Seen() const { return seen_; }
 
