@@ -42,7 +42,6 @@ class RadioControl : public QRadioButton {
 public:
     RadioControl(const QString& text, bool automatic, QWidget* parent);
     void SetGroup(QButtonGroup* group) { group_ = group; }
-    QButtonGroup* Group() const { return group_; }
 
 protected:
     void nextCheckState() override;
