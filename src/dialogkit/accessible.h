@@ -1,15 +1,20 @@
-// What assistive technology sees of the layer's check boxes, radio buttons
-// and drop-down lists. Qt's stock interfaces do not fit dialog controls: a
-// radio button whose exclusivity the layer keeps itself shows as a check
-// box, the "Toggle" action flips a box without a click (so no command
-// handler runs and a plain box changes behind the program's back), and on
-// this platform a drop-down list is named after its current item instead of
-// the text that labels it. Private to the dialog layer.
+// The layer's own accessible interfaces in front of Qt's, for the kinds
+// whose stock interface does not fit a dialog control: check boxes and radio
+// buttons (control_button.cpp) and drop-down lists (control_list.cpp).
+// Private to the dialog layer.
 #pragma once
+
+#include <QAccessibleWidget>
 
 class QWidget;
 
 namespace ui {
+
+// The base of the layer's interfaces, by which they are told from Qt's.
+class LayerAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+};
 
 // A drop-down list of another window of the program (one not built from a
 // template) that sets this dynamic property to true gets the layer's

@@ -3,7 +3,7 @@
 // exactly as they do for a person.
 #include "dialogkit/operator.h"
 
-#include "dialogkit/controls.h"
+#include "dialogkit/control_tab.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_window.h"
 #include "dialogkit/operator_seam.h"
@@ -48,7 +48,7 @@ void SelectComboItem(Dialog& dlg, int id, int index)
 
 void SelectTab(Dialog& dlg, int id, int index)
 {
-    auto* tc = dynamic_cast<TabControl*>(dlg.Item(id));
+    auto* tc = dynamic_cast<TabFrame*>(dlg.Item(id));
     if (tc == nullptr || !tc->isEnabled() || index < 0 || index >= tc->Bar()->count()) {
         return;
     }

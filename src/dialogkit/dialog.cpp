@@ -1,36 +1,25 @@
 // The Dialog: modal runs, modeless child windows, command routing and access
-// to controls by ID. Operator events reach the mapped handlers; changes made
-// here by code block the Qt signals that would look like operator events.
+// to controls by ID. Operator events reach the mapped handlers. The by-ID
+// accessors hand each request to the control of that ID, which answers it
+// for its kind; a change it makes by code never looks like an operator event.
 #include "dialogkit/dialog.h"
 
 #include "dialogkit/application.h"
-#include "dialogkit/controls.h"
+#include "dialogkit/control_button.h"
+#include "dialogkit/control_edit.h"
+#include "dialogkit/control_tab.h"
 #include "dialogkit/dialog_impl.h"
 #include "dialogkit/dialog_window.h"
 #include "dialogkit/operator_seam.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTabBar>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 
 namespace ui {
 
@@ -44,20 +33,20 @@ const BaseUnits& Dialog::Impl::Units()
     return *units;
 }
 
-ControlState* Dialog::Impl::Find(int id)
+Control* Dialog::Impl::Find(int id)
 {
     if (id == IDC_STATIC) {
         return nullptr;
     }
-    for (ControlState& c : controls) {
-        if (c.tpl->id == id) {
-            return &c;
+    for (const auto& c : controls) {
+        if (c->Id() == id) {
+            return c.get();
         }
     }
     return nullptr;
 }
 
-const ControlState* Dialog::Impl::Find(int id) const { return const_cast<Impl*>(this)->Find(id); }
+QWidget* Dialog::Impl::Window() const { return window; }
 
 void Dialog::Impl::WindowGone()
 {
@@ -93,72 +82,24 @@ void Dialog::Impl::FireSelChange(int id)
     }
 }
 
-void Dialog::Impl::UpdateRadioTabStops(int group)
-{
-    ControlState* entry = nullptr;
-    ControlState* first = nullptr;
-    for (ControlState& c : controls) {
-        if (c.group != group || c.tpl->kind != ControlKind::RadioButton || !c.groupTabStop) {
-            continue;
-        }
-        // The button's own state, whatever its window's is (a page is built
-        // disabled and enabled after).
-        if (!c.widget->isEnabledTo(window) || c.widget->isHidden()) {
-            continue;
-        }
-        if (first == nullptr) {
-            first = &c;
-        }
-        if (entry == nullptr && static_cast<QAbstractButton*>(c.widget)->isChecked()) {
-            entry = &c;
-        }
-    }
-    if (entry == nullptr) {
-        entry = first;
-    }
-    for (ControlState& c : controls) {
-        if (c.group == group && c.tpl->kind == ControlKind::RadioButton) {
-            c.widget->setFocusPolicy(&c == entry ? Qt::StrongFocus : Qt::ClickFocus);
-        }
-    }
-}
-
 bool Dialog::Impl::MoveInGroup(QWidget* from, bool forward)
 {
-    std::size_t at = controls.size();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].widget == from) {
-            at = i;
-            break;
-        }
+    const auto found =
+        std::find_if(controls.begin(), controls.end(), [from](const auto& c) { return c->Widget() == from; });
+    if (found == controls.end() || !(*found)->ArrowsMoveInGroup()) {
+        return false;  // not a control of this dialog, or one that uses the arrow keys itself
     }
-    if (at == controls.size()) {
-        return false;
-    }
-    switch (controls[at].tpl->kind) {
-    case ControlKind::PushButton:
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-        break;
-    default:
-        return false;  // the control uses the arrow keys itself
-    }
-    const int group = controls[at].group;
+    const std::size_t at = static_cast<std::size_t>(found - controls.begin());
+    const int group = (*found)->Group();
     const std::size_t n = controls.size();
     for (std::size_t step = 1; step < n; ++step) {
-        const std::size_t i = forward ? (at + step) % n : (at + n - step) % n;
-        const ControlState& c = controls[i];
-        QWidget* w = c.widget;
-        if (c.group != group || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->isHidden()) {
+        Control& c = *controls[forward ? (at + step) % n : (at + n - step) % n];
+        QWidget* w = c.Widget();
+        if (c.Group() != group || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->isHidden()) {
             continue;
         }
         w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        if (c.tpl->kind == ControlKind::RadioButton && (c.tpl->style & CS_Auto) != 0) {
-            auto* radio = static_cast<QAbstractButton*>(w);
-            if (!radio->isChecked()) {
-                radio->click();  // an operator event, as a click is
-            }
-        }
+        c.ArrivedByArrow();
         return true;
     }
     return true;  // alone in its group: the focus stays
@@ -171,16 +112,16 @@ void Dialog::Impl::PressEnter()
     }
     // A push button of this dialog that has the focus is the default for now.
     QWidget* focus = window->focusWidget();
-    for (const ControlState& c : controls) {
-        if (c.tpl->kind == ControlKind::PushButton && c.widget == focus) {
-            static_cast<QPushButton*>(c.widget)->click();
+    for (const auto& c : controls) {
+        if (auto* button = dynamic_cast<PushButtonControl*>(c.get()); button != nullptr && c->Widget() == focus) {
+            button->Click();
             return;
         }
     }
-    for (const ControlState& c : controls) {
-        if (c.tpl->kind == ControlKind::PushButton && (c.tpl->style & CS_DefaultButton) != 0) {
-            if (c.widget->isEnabled()) {
-                owner->SendCommand(c.tpl->id);
+    for (const auto& c : controls) {
+        if (auto* button = dynamic_cast<PushButtonControl*>(c.get()); button != nullptr && button->IsDefault()) {
+            if (c->Widget()->isEnabled()) {
+                owner->SendCommand(c->Id());
             }
             return;
         }
@@ -354,8 +295,8 @@ int Dialog::DoModal()
     Impl& d = *impl_;
     if (OnInitDialog() && d.window != nullptr) {
         // The first Tab stop that can take the focus.
-        for (const ControlState& c : d.controls) {
-            QWidget* w = c.widget;
+        for (const auto& c : d.controls) {
+            QWidget* w = c->Widget();
             if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && !w->isHidden()) {
                 w->setFocus(Qt::TabFocusReason);
                 break;
@@ -480,127 +421,68 @@ void Dialog::SendCommand(int id)
 }
 
 // ---- control access ----------------------------------------------------------------
+// An ID that names no control is harmless: setters do nothing, getters give
+// what an empty control would.
 
 bool Dialog::HasItem(int id) const { return impl_->Find(id) != nullptr; }
 
 void Dialog::SetDlgItemText(int id, std::string_view text)
 {
-    ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return;
-    }
-    c->SetText(std::string(text));
-    const QString qtext = QString::fromStdString(c->text);
-    switch (c->tpl->kind) {
-    case ControlKind::Edit:
-        if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-            impl_->settingText = true;
-            e->setPlainText(EditDisplayText(text));
-            impl_->settingText = false;
-        } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
-            // The same text again changes nothing the operator sees (caret,
-            // selection, scroll position), so a refresh never moves the view;
-            // a new text shows from its start, as a long value's start is
-            // what identifies it.
-            if (l->text() != qtext) {
-                l->setText(qtext);
-                l->setCursorPosition(0);
-            }
-        }
-        break;
-    case ControlKind::Static:
-        if (auto* l = qobject_cast<QLabel*>(c->widget)) {
-            const bool noPrefix = (c->tpl->style & CS_NoPrefix) != 0;
-            l->setText(noPrefix ? qtext : QString::fromStdString(StripMnemonic(c->text)));
-        }
-        break;
-    case ControlKind::PushButton:
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-        static_cast<QAbstractButton*>(c->widget)->setText(qtext);
-        break;
-    case ControlKind::GroupBox:
-        static_cast<QGroupBox*>(c->widget)->setTitle(qtext);
-        break;
-    default:
-        break;
+    if (Control* c = impl_->Find(id)) {
+        c->SetText(text);
     }
 }
 
 std::string Dialog::GetDlgItemText(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return {};
-    }
-    if (c->tpl->kind == ControlKind::ComboBox) {
-        // A drop-down list's text is its selected item.
-        const auto* cb = static_cast<const QComboBox*>(c->widget);
-        return cb->currentIndex() < 0 ? std::string() : cb->currentText().toStdString();
-    }
-    return c->text;
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? std::string() : c->Text();
 }
 
 void Dialog::CheckDlgButton(int id, int checked)
 {
-    ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return;
-    }
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget); b != nullptr && b->isCheckable()) {
-        b->setChecked(checked != 0);
+    if (Control* c = impl_->Find(id)) {
+        c->SetCheck(checked != 0);
     }
 }
 
 int Dialog::IsDlgButtonChecked(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return 0;
-    }
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget); b != nullptr && b->isCheckable()) {
-        return b->isChecked() ? 1 : 0;
-    }
-    return 0;
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? 0 : c->Check();
 }
 
 void Dialog::EnableItem(int id, bool enabled)
 {
-    if (ControlState* c = impl_->Find(id)) {
-        c->widget->setEnabled(enabled);
-        if (c->tpl->kind == ControlKind::RadioButton) {
-            impl_->UpdateRadioTabStops(c->group);
-        }
+    if (Control* c = impl_->Find(id)) {
+        c->Enable(enabled);
     }
 }
 
 bool Dialog::IsItemEnabled(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    return c != nullptr && c->widget->isEnabled();
+    const Control* c = impl_->Find(id);
+    return c != nullptr && c->Widget()->isEnabled();
 }
 
 void Dialog::ShowItem(int id, bool visible)
 {
-    if (ControlState* c = impl_->Find(id)) {
-        c->widget->setVisible(visible);
-        if (c->tpl->kind == ControlKind::RadioButton) {
-            impl_->UpdateRadioTabStops(c->group);
-        }
+    if (Control* c = impl_->Find(id)) {
+        c->Show(visible);
     }
 }
 
 bool Dialog::IsItemVisible(int id) const
 {
-    const ControlState* c = impl_->Find(id);
+    const Control* c = impl_->Find(id);
     // The control's own visibility, whatever its window's is.
-    return c != nullptr && !c->widget->isHidden();
+    return c != nullptr && !c->Widget()->isHidden();
 }
 
 void Dialog::SetFocusTo(int id)
 {
-    if (ControlState* c = impl_->Find(id)) {
-        c->widget->setFocus(Qt::OtherFocusReason);
+    if (Control* c = impl_->Find(id)) {
+        c->Widget()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -614,9 +496,9 @@ int Dialog::FocusedId() const
     if (focus == nullptr) {
         return IDC_STATIC;
     }
-    for (const ControlState& c : d.controls) {
-        if (c.widget == focus || c.widget->isAncestorOf(focus)) {
-            return c.tpl->id;
+    for (const auto& c : d.controls) {
+        if (c->Widget() == focus || c->Widget()->isAncestorOf(focus)) {
+            return c->Id();
         }
     }
     return IDC_STATIC;
@@ -624,277 +506,112 @@ int Dialog::FocusedId() const
 
 Rect Dialog::ItemRect(int id) const
 {
-    const ControlState* c = impl_->Find(id);
+    const Control* c = impl_->Find(id);
     if (c == nullptr) {
         return {};
     }
-    const QRect g = c->widget->geometry();
+    const QRect g = c->Widget()->geometry();
     return Rect{g.x(), g.y(), g.width(), g.height()};
 }
 
 // ---- combo boxes and list boxes ----------------------------------------------------
 
-namespace {
-
-// Sorted lists order their items without regard to case.
-bool SortsBefore(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-}  // namespace
-
 int Dialog::AddString(int id, std::string_view text)
 {
-    ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return -1;
-    }
-    const std::string item(text);
-    const bool sorted = (c->tpl->style & CS_Sorted) != 0;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        const QSignalBlocker block(cb);
-        int index = cb->count();
-        if (sorted) {
-            index = 0;
-            while (index < cb->count() && !SortsBefore(item, cb->itemText(index).toStdString())) {
-                ++index;
-            }
-        }
-        const int selected = cb->currentIndex();
-        cb->insertItem(index, QString::fromStdString(item));
-        // Adding items never selects one (Qt selects the first item added).
-        if (selected < 0) {
-            cb->setCurrentIndex(-1);
-        }
-        return index;
-    }
-    if (auto* lb = qobject_cast<QListWidget*>(c->widget)) {
-        const QSignalBlocker block(lb);
-        int index = lb->count();
-        if (sorted) {
-            index = 0;
-            while (index < lb->count() && !SortsBefore(item, lb->item(index)->text().toStdString())) {
-                ++index;
-            }
-        }
-        lb->insertItem(index, QString::fromStdString(item));
-        return index;
-    }
-    return -1;
+    Control* c = impl_->Find(id);
+    return c == nullptr ? -1 : c->AddString(text);
 }
 
 int Dialog::GetCount(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return 0;
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        return cb->count();
-    }
-    if (auto* lb = qobject_cast<QListWidget*>(c->widget)) {
-        return lb->count();
-    }
-    return 0;
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? 0 : c->Count();
 }
 
 std::string Dialog::GetItemString(int id, int index) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr || index < 0) {
-        return {};
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        return index < cb->count() ? cb->itemText(index).toStdString() : std::string();
-    }
-    if (auto* lb = qobject_cast<QListWidget*>(c->widget)) {
-        return index < lb->count() ? lb->item(index)->text().toStdString() : std::string();
-    }
-    return {};
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? std::string() : c->ItemString(index);
 }
 
 int Dialog::GetCurSel(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return -1;
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        return cb->currentIndex();
-    }
-    if (auto* lb = qobject_cast<QListWidget*>(c->widget)) {
-        return lb->currentRow();
-    }
-    return -1;
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? -1 : c->CurSel();
 }
 
 void Dialog::SetCurSel(int id, int index)
 {
-    ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return;
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        const QSignalBlocker block(cb);
-        cb->setCurrentIndex(index >= 0 && index < cb->count() ? index : -1);
-    } else if (auto* lb = qobject_cast<QListWidget*>(c->widget)) {
-        const QSignalBlocker block(lb);
-        lb->setCurrentRow(index >= 0 && index < lb->count() ? index : -1);
+    if (Control* c = impl_->Find(id)) {
+        c->SetCurSel(index);
     }
 }
 
 // ---- tab controls --------------------------------------------------------------------
 
-namespace {
-
-TabControl* TabOf(ControlState* c) { return c == nullptr ? nullptr : dynamic_cast<TabControl*>(c->widget); }
-
-}  // namespace
-
 int Dialog::InsertTabItem(int id, int index, std::string_view text)
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    if (tc == nullptr) {
-        return -1;
-    }
-    const QSignalBlocker block(tc->Bar());
-    const int at = tc->Bar()->insertTab(index, QString::fromStdString(std::string(text)));
-    tc->LayOut();
-    return at;
+    TabControl* tc = impl_->FindAs<TabControl>(id);
+    return tc == nullptr ? -1 : tc->InsertTab(index, text);
 }
 
 int Dialog::GetTabCount(int id) const
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    return tc == nullptr ? 0 : tc->Bar()->count();
+    const TabControl* tc = impl_->FindAs<TabControl>(id);
+    return tc == nullptr ? 0 : tc->TabCount();
 }
 
 std::string Dialog::GetTabText(int id, int index) const
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    if (tc == nullptr || index < 0 || index >= tc->Bar()->count()) {
-        return {};
-    }
-    return tc->Bar()->tabText(index).toStdString();
+    const TabControl* tc = impl_->FindAs<TabControl>(id);
+    return tc == nullptr ? std::string() : tc->TabText(index);
 }
 
 int Dialog::GetTabCurSel(int id) const
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    return tc == nullptr ? -1 : tc->Bar()->currentIndex();
+    const TabControl* tc = impl_->FindAs<TabControl>(id);
+    return tc == nullptr ? -1 : tc->CurTab();
 }
 
 void Dialog::SetTabCurSel(int id, int index)
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    if (tc == nullptr || index < 0 || index >= tc->Bar()->count()) {
-        return;
+    if (TabControl* tc = impl_->FindAs<TabControl>(id)) {
+        tc->SelectTab(index);
     }
-    const QSignalBlocker block(tc->Bar());
-    tc->Bar()->setCurrentIndex(index);
 }
 
 Rect Dialog::GetTabItemRect(int id, int index) const
 {
-    TabControl* tc = TabOf(impl_->Find(id));
-    if (tc == nullptr) {
-        return {};
-    }
-    const QRect r = tc->TabRect(index);
-    return Rect{r.x(), r.y(), r.width(), r.height()};
+    const TabControl* tc = impl_->FindAs<TabControl>(id);
+    return tc == nullptr ? Rect{} : tc->TabRect(index);
 }
 
 // ---- edit boxes ------------------------------------------------------------------------
 
 void Dialog::AppendEditText(int id, std::string_view text)
 {
-    ControlState* c = impl_->Find(id);
-    if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
-        return;
-    }
-    // A "\n" that follows a final "\r" completes that line end, which the
-    // box already shows as a line break.
-    const bool joinsLineEnd = !c->text.empty() && c->text.back() == '\r' && !text.empty() && text.front() == '\n';
-    c->text.append(text);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        impl_->settingText = true;
-        QTextCursor cursor(e->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(EditDisplayText(joinsLineEnd ? text.substr(1) : text));
-        impl_->settingText = false;
-    } else if (auto* l = qobject_cast<QLineEdit*>(c->widget)) {
-        l->setText(QString::fromStdString(c->text));
+    if (EditControl* e = impl_->FindAs<EditControl>(id)) {
+        e->Append(text);
     }
 }
 
 int Dialog::GetLineCount(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr || c->tpl->kind != ControlKind::Edit) {
-        return 0;
-    }
-    if ((c->tpl->style & CS_MultiLine) == 0) {
-        return 1;
-    }
-    if (auto* e = qobject_cast<const QPlainTextEdit*>(c->widget);
-        e != nullptr && e->lineWrapMode() != QPlainTextEdit::NoWrap) {
-        // Wrapped lines count once per screen line, as the box has laid
-        // them out so far (the same count its scroll bar goes by).
-        return e->document()->lineCount();
-    }
-    // Every line end starts a line, the one after a final line end included.
-    // "\r\n" is one line end. Only the bytes appended since the last count
-    // are scanned; a final '\r' is counted but left for the next scan, since
-    // an appended '\n' would join it.
-    const std::string& t = c->text;
-    int breaks = c->countedBreaks;
-    std::size_t i = c->countedBytes;
-    for (; i < t.size(); ++i) {
-        if (t[i] == '\r') {
-            if (i + 1 == t.size()) {
-                c->countedBytes = i;
-                c->countedBreaks = breaks;
-                return breaks + 2;
-            }
-            if (t[i + 1] == '\n') {
-                ++i;
-            }
-            ++breaks;
-        } else if (t[i] == '\n') {
-            ++breaks;
-        }
-    }
-    c->countedBytes = t.size();
-    c->countedBreaks = breaks;
-    return breaks + 1;
+    const EditControl* e = impl_->FindAs<EditControl>(id);
+    return e == nullptr ? 0 : e->LineCount();
 }
 
 void Dialog::LineScroll(int id, int lines)
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return;
-    }
-    if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        // One scroll step is one screen line.
-        QScrollBar* bar = e->verticalScrollBar();
-        bar->setValue(bar->value() + lines);
+    if (EditControl* e = impl_->FindAs<EditControl>(id)) {
+        e->LineScroll(lines);
     }
 }
 
 int Dialog::GetFirstVisibleLine(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    if (c == nullptr) {
-        return 0;
-    }
-    if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        return e->verticalScrollBar()->value();
-    }
-    return 0;
+    const EditControl* e = impl_->FindAs<EditControl>(id);
+    return e == nullptr ? 0 : e->FirstVisibleLine();
 }
 
 com::IDispatch* Dialog::HostedControl(int id) const
@@ -1056,8 +773,8 @@ QWidget* Dialog::Widget() const { return impl_->window; }
 
 QWidget* Dialog::Item(int id) const
 {
-    const ControlState* c = impl_->Find(id);
-    return c == nullptr ? nullptr : c->widget;
+    const Control* c = impl_->Find(id);
+    return c == nullptr ? nullptr : c->Widget();
 }
 
 }  // namespace ui

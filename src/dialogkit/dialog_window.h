@@ -16,8 +16,6 @@ public:
     DialogWindow(Dialog* owner, bool child, QWidget* parent);
     ~DialogWindow() override;
 
-    Dialog* Owner() const { return owner_; }
-    bool IsChild() const { return child_; }
     // Detaches from the Dialog (called before the Dialog deletes the window).
     void Detach() { owner_ = nullptr; }
     // A child that passes Enter and Escape on to the window it lives in (a

@@ -4,8 +4,8 @@
 
 #include "dialogkit/application.h"
 #include "dialogkit/confirm.h"
+#include "dialogkit/control_edit.h"
 #include "dialogkit/dialog.h"
-#include "dialogkit/dialog_impl.h"
 #include "dialogkit/operator_seam.h"
 
 #include <QAbstractButton>

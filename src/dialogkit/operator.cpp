@@ -3,7 +3,7 @@
 // unanswered and records the failure.
 #include "dialogkit/operator.h"
 
-#include "dialogkit/controls.h"
+#include "dialogkit/control.h"
 #include "dialogkit/operator_seam.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 #include "dialogkit/property_sheet.h"
 
 #include "dialogkit/application.h"
-#include "dialogkit/controls.h"
+#include "dialogkit/control.h"
 #include "dialogkit/dialog_impl.h"
 #include "dialogkit/dialog_window.h"
 #include "dialogkit/operator_seam.h"
@@ -256,9 +256,9 @@ int PropertySheet::DoModal()
         // Tab runs from the row of tabs through the page to the sheet's
         // buttons: the page's controls, built last, go before the buttons.
         QWidget* last = nullptr;
-        for (const ControlState& c : page->impl_->controls) {
-            if (c.widget->focusPolicy() != Qt::NoFocus) {
-                last = c.widget;
+        for (const auto& c : page->impl_->controls) {
+            if (c->Widget()->focusPolicy() != Qt::NoFocus) {
+                last = c->Widget();
             }
         }
         if (last != nullptr) {
