@@ -97,7 +97,9 @@ TEST(WindowTemplates, ChoiceDialogsControlsAndTheirIds)
          136,
          "Check Health Level",
          "Please select the level of  the  CheckHealth Level:",
-         {{1045, K::RadioButton, "Internal"}, {1046, K::RadioButton, "External"}, {1047, K::RadioButton, "InterActive"}}},
+         {{1045, K::RadioButton, "Internal"},
+          {1046, K::RadioButton, "External"},
+          {1047, K::RadioButton, "InterActive"}}},
     };
     for (const ChoiceTemplateRow& row : rows) {
         const ui::DialogTemplate& t = row.tpl();
