@@ -5,7 +5,8 @@
 // Default is 1089 on Pre/Postamble), so each page's control IDs are IDC_
 // constants in a namespace of its own named after the page, as its IDD_
 // constant names it: res::general_set_page::IDC_DEFAULT,
-// res::terminator_page::IDC_DEFAULT. A control is named after its text; a
+// res::terminator_page::IDC_DEFAULT. A control is named after its text,
+// shortened (IDC_DECODE_ALONG is "Magnetic Head Move Along Encoding Way"); a
 // group box with an ID ends in _GROUP, a label with an ID in _LABEL.
 #pragma once
 
