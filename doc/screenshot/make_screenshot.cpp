@@ -11,6 +11,7 @@
 // written then.
 #include "console/res/app_icon.h"
 #include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "console/window/msr_test_dlg.h"
 #include "dialogkit/application.h"
 #include "dialogkit/icons.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-// The Control page's DeviceEnabled check box.
-constexpr int kDeviceEnabledCheck = 1013;
 // The card shown: a bank card with a name on track 1.
 constexpr std::size_t kCard = 0;
 constexpr int kStepTimeoutMs = 5000;
@@ -67,7 +66,7 @@ std::string TakeScreenshot(CMsrTestDlg& dlg, opos::SimulatedReader& reader, cons
     ui::act::Click(dlg, res::IDC_CLAIM);
     if (!WaitFor([&] { return ReportHas(dlg, "Claim:\tSucceeded!"); })) return "Claim did not succeed";
     ui::act::SelectTab(dlg, res::IDC_PROPERTY_TAB, CMsrTestDlg::kControl);
-    ui::act::Click(*dlg.Page(CMsrTestDlg::kControl), kDeviceEnabledCheck);
+    ui::act::Click(*dlg.Page(CMsrTestDlg::kControl), res::control_page::IDC_DEVICE_ENABLED);
     if (!WaitFor([&] { return reader.IsEnabled(); })) return "the device was not enabled";
     reader.Swipe(opos::BuiltInTestCards().at(kCard));
     if (!WaitFor([&] { return ReportHas(dlg, "DataEvent is received."); })) return "no data event came";

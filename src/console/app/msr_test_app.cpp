@@ -63,7 +63,7 @@ bool CMsrTestApp::InitInstance()
     if (!InitComModule()) return false;
 
     // 2. Hosting automation controls in dialogs needs no switch here: the
-    //    dialog layer always hosts them (the main window's control 1040).
+    //    dialog layer always hosts them (the main window's res::IDC_MSR).
 
     // 3./4. The standard parse: "Embedding" or "Automation" starts no window
     //    and leaves the message loop running.

@@ -76,8 +76,8 @@ protected:
     // window and runs it modally. Returns the modal result.
     virtual int RunMainWindow();
 
-    // Applies (or removes) the registry script 103 with the "Module"
-    // replacement, then the type library step. A failure is described on
+    // Applies (or removes) the registry script res::IDR_STRIVO with the
+    // "Module" replacement, then the type library step. A failure is described on
     // stderr and makes the program's exit code 1; returns false then.
     bool UpdateRegistry(bool registering);
 

@@ -11,29 +11,47 @@
 
 #include <string>
 
+namespace ids = res::control_page;
+
 CTabPageControl::CTabPageControl(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate129(), owner), m_pMain(owner)
 {
-    MapCommand(1010, [this] { OnCheckClicked(1010, &CMsrTestDlg::SetAutoDisable); });
-    MapCommand(1013, [this] { OnCheckClicked(1013, &CMsrTestDlg::SetDeviceEnabled); });
-    MapCommand(1014, [this] { OnCheckClicked(1014, &CMsrTestDlg::SetFreezeEvents); });
-    MapCommand(1012, [this] { OnCheckClicked(1012, &CMsrTestDlg::SetDataEventEnabled); });
-    // Combo 1031 lists "DISABLED", "ENABLED": the index is the PowerNotify value.
-    MapSelChange(1031, [this] {
-        pages::ValueListThroughSetter(*this, *m_pMain, 1031, &CMsrTestDlg::SetPowerNotify, m_lastPowerNotify);
+    MapCommand(ids::IDC_AUTO_DISABLE, [this] { OnCheckClicked(ids::IDC_AUTO_DISABLE, &CMsrTestDlg::SetAutoDisable); });
+    MapCommand(ids::IDC_DEVICE_ENABLED,
+               [this] { OnCheckClicked(ids::IDC_DEVICE_ENABLED, &CMsrTestDlg::SetDeviceEnabled); });
+    MapCommand(ids::IDC_FREEZE_EVENTS,
+               [this] { OnCheckClicked(ids::IDC_FREEZE_EVENTS, &CMsrTestDlg::SetFreezeEvents); });
+    MapCommand(ids::IDC_DATA_EVENT_ENABLED,
+               [this] { OnCheckClicked(ids::IDC_DATA_EVENT_ENABLED, &CMsrTestDlg::SetDataEventEnabled); });
+    // The PowerNotify list holds "DISABLED", "ENABLED": the index is the value.
+    MapSelChange(ids::IDC_POWER_NOTIFY, [this] {
+        pages::ValueListThroughSetter(*this, *m_pMain, ids::IDC_POWER_NOTIFY, &CMsrTestDlg::SetPowerNotify,
+                                      m_lastPowerNotify);
     });
 }
 
 CTabPageControl::~CTabPageControl() = default;
 
-void CTabPageControl::ShowClaimed() { CheckDlgButton(1011, m_pMain->m_msr.GetClaimed() ? 1 : 0); }
+void CTabPageControl::ShowClaimed() { CheckDlgButton(ids::IDC_CLAIMED, m_pMain->m_msr.GetClaimed() ? 1 : 0); }
 
-void CTabPageControl::ShowAutoDisable() { CheckDlgButton(1010, m_pMain->m_msr.GetAutoDisable() ? 1 : 0); }
+void CTabPageControl::ShowAutoDisable()
+{
+    CheckDlgButton(ids::IDC_AUTO_DISABLE, m_pMain->m_msr.GetAutoDisable() ? 1 : 0);
+}
 
-void CTabPageControl::ShowDeviceEnabled() { CheckDlgButton(1013, m_pMain->m_msr.GetDeviceEnabled() ? 1 : 0); }
+void CTabPageControl::ShowDeviceEnabled()
+{
+    CheckDlgButton(ids::IDC_DEVICE_ENABLED, m_pMain->m_msr.GetDeviceEnabled() ? 1 : 0);
+}
 
-void CTabPageControl::ShowFreezeEvents() { CheckDlgButton(1014, m_pMain->m_msr.GetFreezeEvents() ? 1 : 0); }
+void CTabPageControl::ShowFreezeEvents()
+{
+    CheckDlgButton(ids::IDC_FREEZE_EVENTS, m_pMain->m_msr.GetFreezeEvents() ? 1 : 0);
+}
 
-void CTabPageControl::ShowDataEventEnabled() { CheckDlgButton(1012, m_pMain->m_msr.GetDataEventEnabled() ? 1 : 0); }
+void CTabPageControl::ShowDataEventEnabled()
+{
+    CheckDlgButton(ids::IDC_DATA_EVENT_ENABLED, m_pMain->m_msr.GetDataEventEnabled() ? 1 : 0);
+}
 
 void CTabPageControl::ShowNamed(int id, const char* name)
 {
@@ -45,26 +63,32 @@ void CTabPageControl::ShowNamed(int id, const char* name)
 
 void CTabPageControl::ShowCapPowerReporting()
 {
-    ShowNamed(1035, PowerReportingName(m_pMain->m_msr.GetCapPowerReporting()));
+    ShowNamed(ids::IDC_CAP_POWER_REPORTING, PowerReportingName(m_pMain->m_msr.GetCapPowerReporting()));
 }
 
 void CTabPageControl::ShowPowerNotify()
 {
     const std::int32_t value = m_pMain->m_msr.GetPowerNotify();
-    pages::SelectValueItem(*this, 1031, value);
+    pages::SelectValueItem(*this, ids::IDC_POWER_NOTIFY, value);
     m_lastPowerNotify = value;  // stored even when no item shows it
 }
 
-void CTabPageControl::ShowPowerState() { ShowNamed(1034, PowerStateName(m_pMain->m_msr.GetPowerState())); }
+void CTabPageControl::ShowPowerState()
+{
+    ShowNamed(ids::IDC_POWER_STATE, PowerStateName(m_pMain->m_msr.GetPowerState()));
+}
 
-void CTabPageControl::ShowState() { ShowNamed(1033, DeviceStateName(m_pMain->m_msr.GetState())); }
+void CTabPageControl::ShowState() { ShowNamed(ids::IDC_STATE, DeviceStateName(m_pMain->m_msr.GetState())); }
 
-void CTabPageControl::ShowDataCount() { SetDlgItemText(1036, std::to_string(m_pMain->m_msr.GetDataCount())); }
+void CTabPageControl::ShowDataCount()
+{
+    SetDlgItemText(ids::IDC_DATA_COUNT, std::to_string(m_pMain->m_msr.GetDataCount()));
+}
 
 void CTabPageControl::ShowCheckHealthText()
 {
     // c_str(): a text holding a NUL shows only up to it.
-    SetDlgItemText(1037, m_pMain->m_msr.GetCheckHealthText().c_str());
+    SetDlgItemText(ids::IDC_CHECK_HEALTH_TEXT, m_pMain->m_msr.GetCheckHealthText().c_str());
 }
 
 void CTabPageControl::OnCheckClicked(int id, pages::Setter setter)

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace ids = res::description_page;
+
 CTabPageDescription::CTabPageDescription(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate133(), owner), m_pMain(owner)
 {}
 
@@ -16,14 +18,14 @@ CTabPageDescription::~CTabPageDescription() = default;
 
 void CTabPageDescription::ShowControlInfo()
 {
-    SetDlgItemText(1038, m_pMain->m_msr.GetDeviceControlDescription().c_str());
-    SetDlgItemText(1010, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
+    SetDlgItemText(ids::IDC_CONTROL_DESCRIPTION, m_pMain->m_msr.GetDeviceControlDescription().c_str());
+    SetDlgItemText(ids::IDC_CONTROL_VERSION, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
 }
 
 void CTabPageDescription::ShowServiceInfo()
 {
-    SetDlgItemText(1011, m_pMain->m_msr.GetDeviceServiceDescription().c_str());
-    SetDlgItemText(1012, std::to_string(m_pMain->m_msr.GetDeviceServiceVersion()));
-    SetDlgItemText(1013, m_pMain->m_msr.GetPhysicalDeviceDescription().c_str());
-    SetDlgItemText(1014, m_pMain->m_msr.GetPhysicalDeviceName().c_str());
+    SetDlgItemText(ids::IDC_SERVICE_DESCRIPTION, m_pMain->m_msr.GetDeviceServiceDescription().c_str());
+    SetDlgItemText(ids::IDC_SERVICE_VERSION, std::to_string(m_pMain->m_msr.GetDeviceServiceVersion()));
+    SetDlgItemText(ids::IDC_PHYSICAL_DEVICE_DESCRIPTION, m_pMain->m_msr.GetPhysicalDeviceDescription().c_str());
+    SetDlgItemText(ids::IDC_PHYSICAL_DEVICE_NAME, m_pMain->m_msr.GetPhysicalDeviceName().c_str());
 }

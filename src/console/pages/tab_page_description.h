@@ -12,10 +12,13 @@ public:
     explicit CTabPageDescription(CMsrTestDlg* owner);
     ~CTabPageDescription() override;
 
-    // DeviceControlDescription (1038) and DeviceControlVersion (1010).
+    // DeviceControlDescription and DeviceControlVersion
+    // (res::description_page::IDC_CONTROL_DESCRIPTION, IDC_CONTROL_VERSION).
     void ShowControlInfo();
-    // DeviceServiceDescription (1011), DeviceServiceVersion (1012),
-    // PhysicalDeviceDescription (1013) and PhysicalDeviceName (1014).
+    // DeviceServiceDescription, DeviceServiceVersion,
+    // PhysicalDeviceDescription and PhysicalDeviceName
+    // (res::description_page::IDC_SERVICE_DESCRIPTION, IDC_SERVICE_VERSION,
+    // IDC_PHYSICAL_DEVICE_DESCRIPTION, IDC_PHYSICAL_DEVICE_NAME).
     void ShowServiceInfo();
 
     // Enter and Escape inside the embedded page do nothing.

@@ -7,6 +7,8 @@
 #include "console/res/page_templates.h"
 #include "console/window/msr_test_dlg.h"
 
+namespace ids = res::parsed_data_page;
+
 CTabPageParsedData::CTabPageParsedData(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate132(), owner), m_pMain(owner)
 {}
 
@@ -15,12 +17,12 @@ CTabPageParsedData::~CTabPageParsedData() = default;
 void CTabPageParsedData::ShowParsedData()
 {
     CMSRCO& msr = m_pMain->m_msr;
-    SetDlgItemText(1029, msr.GetAccountNumber().c_str());
-    SetDlgItemText(1010, msr.GetExpirationDate().c_str());
-    SetDlgItemText(1011, msr.GetFirstName().c_str());
-    SetDlgItemText(1012, msr.GetMiddleInitial().c_str());
-    SetDlgItemText(1013, msr.GetSurname().c_str());
-    SetDlgItemText(1014, msr.GetTitle().c_str());
-    SetDlgItemText(1015, msr.GetSuffix().c_str());
-    SetDlgItemText(1016, msr.GetServiceCode().c_str());
+    SetDlgItemText(ids::IDC_ACCOUNT_NUMBER, msr.GetAccountNumber().c_str());
+    SetDlgItemText(ids::IDC_EXPIRATION_DATE, msr.GetExpirationDate().c_str());
+    SetDlgItemText(ids::IDC_FIRST_NAME, msr.GetFirstName().c_str());
+    SetDlgItemText(ids::IDC_MIDDLE_INITIAL, msr.GetMiddleInitial().c_str());
+    SetDlgItemText(ids::IDC_SURNAME, msr.GetSurname().c_str());
+    SetDlgItemText(ids::IDC_TITLE, msr.GetTitle().c_str());
+    SetDlgItemText(ids::IDC_SUFFIX, msr.GetSuffix().c_str());
+    SetDlgItemText(ids::IDC_SERVICE_CODE, msr.GetServiceCode().c_str());
 }

@@ -13,9 +13,11 @@
 
 #include <array>
 
+namespace ids = res::track_control_page;
+
 namespace {
 
-// Masks of the 15 items of list 1022, in item order (1 track 1, 2 track 2,
+// Masks of the 15 items of the TracksToRead list, in item order (1 track 1, 2 track 2,
 // 4 track 3, 8 track 4).
 constexpr std::array<std::int32_t, 15> kIndexToTracks = {1, 2, 4, 8, 3, 5, 9, 6, 10, 12, 7, 11, 13, 14, 15};
 // The inverse: list item for each mask 0..15 (0 has no item).
@@ -28,16 +30,19 @@ constexpr std::int32_t kTrack3 = 4;  // the mask of "MSR_TR_3"
 CTabPageTrackControl::CTabPageTrackControl(CMsrTestDlg* owner)
     : ui::Dialog(res::PageTemplate130(), owner), m_pMain(owner)
 {
-    MapCommand(1019, [this] { OnCheckClicked(1019, &CMsrTestDlg::SetDecodeData); });
-    MapCommand(1020, [this] { OnCheckClicked(1020, &CMsrTestDlg::SetParseDecodeData); });
-    MapCommand(1021, [this] { OnCheckClicked(1021, &CMsrTestDlg::SetTransmitSentinels); });
-    MapSelChange(1022, [this] { OnTracksToReadChange(); });
-    MapSelChange(1024, [this] {
-        pages::ValueListThroughSetter(*this, *m_pMain, 1024, &CMsrTestDlg::SetErrorReportingType,
-                                      m_lastErrorReportingType);
+    MapCommand(ids::IDC_DECODE_DATA, [this] { OnCheckClicked(ids::IDC_DECODE_DATA, &CMsrTestDlg::SetDecodeData); });
+    MapCommand(ids::IDC_PARSE_DECODE_DATA,
+               [this] { OnCheckClicked(ids::IDC_PARSE_DECODE_DATA, &CMsrTestDlg::SetParseDecodeData); });
+    MapCommand(ids::IDC_TRANSMIT_SENTINELS,
+               [this] { OnCheckClicked(ids::IDC_TRANSMIT_SENTINELS, &CMsrTestDlg::SetTransmitSentinels); });
+    MapSelChange(ids::IDC_TRACKS_TO_READ, [this] { OnTracksToReadChange(); });
+    MapSelChange(ids::IDC_ERROR_REPORTING_TYPE, [this] {
+        pages::ValueListThroughSetter(*this, *m_pMain, ids::IDC_ERROR_REPORTING_TYPE,
+                                      &CMsrTestDlg::SetErrorReportingType, m_lastErrorReportingType);
     });
-    MapSelChange(1195, [this] {
-        pages::ValueListThroughSetter(*this, *m_pMain, 1195, &CMsrTestDlg::SetBinaryConversion, m_lastBinaryConversion);
+    MapSelChange(ids::IDC_BINARY_CONVERSION, [this] {
+        pages::ValueListThroughSetter(*this, *m_pMain, ids::IDC_BINARY_CONVERSION, &CMsrTestDlg::SetBinaryConversion,
+                                      m_lastBinaryConversion);
     });
 }
 
@@ -61,36 +66,42 @@ int CTabPageTrackControl::TracksToReadIndex(std::int32_t value)
 
 void CTabPageTrackControl::ShowTrackCapabilities()
 {
-    CheckDlgButton(1015, m_pMain->m_msr.GetCapISO() ? 1 : 0);
-    CheckDlgButton(1016, m_pMain->m_msr.GetCapJISOne() ? 1 : 0);
-    CheckDlgButton(1017, m_pMain->m_msr.GetCapJISTwo() ? 1 : 0);
+    CheckDlgButton(ids::IDC_CAP_ISO, m_pMain->m_msr.GetCapISO() ? 1 : 0);
+    CheckDlgButton(ids::IDC_CAP_JIS_ONE, m_pMain->m_msr.GetCapJISOne() ? 1 : 0);
+    CheckDlgButton(ids::IDC_CAP_JIS_TWO, m_pMain->m_msr.GetCapJISTwo() ? 1 : 0);
 }
 
 void CTabPageTrackControl::ShowCapTransmitSentinels()
 {
-    CheckDlgButton(1018, m_pMain->m_msr.GetCapTransmitSentinels() ? 1 : 0);
+    CheckDlgButton(ids::IDC_CAP_TRANSMIT_SENTINELS, m_pMain->m_msr.GetCapTransmitSentinels() ? 1 : 0);
 }
 
-void CTabPageTrackControl::ShowDecodeData() { CheckDlgButton(1019, m_pMain->m_msr.GetDecodeData() ? 1 : 0); }
+void CTabPageTrackControl::ShowDecodeData()
+{
+    CheckDlgButton(ids::IDC_DECODE_DATA, m_pMain->m_msr.GetDecodeData() ? 1 : 0);
+}
 
-void CTabPageTrackControl::ShowParseDecodeData() { CheckDlgButton(1020, m_pMain->m_msr.GetParseDecodeData() ? 1 : 0); }
+void CTabPageTrackControl::ShowParseDecodeData()
+{
+    CheckDlgButton(ids::IDC_PARSE_DECODE_DATA, m_pMain->m_msr.GetParseDecodeData() ? 1 : 0);
+}
 
 void CTabPageTrackControl::ShowTransmitSentinels()
 {
-    CheckDlgButton(1021, m_pMain->m_msr.GetTransmitSentinels() ? 1 : 0);
+    CheckDlgButton(ids::IDC_TRANSMIT_SENTINELS, m_pMain->m_msr.GetTransmitSentinels() ? 1 : 0);
 }
 
 void CTabPageTrackControl::ShowErrorReportingType()
 {
     const std::int32_t value = m_pMain->m_msr.GetErrorReportingType();
-    pages::SelectValueItem(*this, 1024, value);
+    pages::SelectValueItem(*this, ids::IDC_ERROR_REPORTING_TYPE, value);
     m_lastErrorReportingType = value;
 }
 
 void CTabPageTrackControl::ShowBinaryConversion()
 {
     const std::int32_t value = m_pMain->m_msr.GetBinaryConversion();
-    pages::SelectValueItem(*this, 1195, value);
+    pages::SelectValueItem(*this, ids::IDC_BINARY_CONVERSION, value);
     m_lastBinaryConversion = value;
 }
 
@@ -102,7 +113,7 @@ void CTabPageTrackControl::SetupTracksToRead()
     // does not read track 3 keeps its tracks (1 stays 1, 11 stays 11)
     // instead of turning into a negative or different set.
     const std::int32_t w = v & ~kTrack3;
-    SetCurSel(1022, TracksToReadIndex(w));
+    SetCurSel(ids::IDC_TRACKS_TO_READ, TracksToReadIndex(w));
     m_lastTracksToRead = w;
     (void)m_pMain->SetTracksToRead(w);  // its report line is the only outcome
 }
@@ -114,10 +125,10 @@ void CTabPageTrackControl::OnCheckClicked(int id, pages::Setter setter)
 
 void CTabPageTrackControl::OnTracksToReadChange()
 {
-    const std::int32_t value = TracksToReadValue(GetCurSel(1022));
+    const std::int32_t value = TracksToReadValue(GetCurSel(ids::IDC_TRACKS_TO_READ));
     const std::int32_t rc = m_pMain->SetTracksToRead(value);
     if (rc == OPOS_E_CLOSED) {
-        SetCurSel(1022, TracksToReadIndex(m_lastTracksToRead));
+        SetCurSel(ids::IDC_TRACKS_TO_READ, TracksToReadIndex(m_lastTracksToRead));
     } else {
         // Also on other failures: the list is not refreshed and keeps the
         // operator's choice, so the refused value is what it shows.

@@ -7,6 +7,8 @@
 #include "console/res/page_templates.h"
 #include "console/window/msr_test_dlg.h"
 
+namespace ids = res::track_data_page;
+
 CTabPageTrackData::CTabPageTrackData(CMsrTestDlg* owner) : ui::Dialog(res::PageTemplate131(), owner), m_pMain(owner) {}
 
 CTabPageTrackData::~CTabPageTrackData() = default;
@@ -14,10 +16,10 @@ CTabPageTrackData::~CTabPageTrackData() = default;
 void CTabPageTrackData::ShowTrackData()
 {
     CMSRCO& msr = m_pMain->m_msr;
-    SetDlgItemText(1028, msr.GetTrack1Data().c_str());
-    SetDlgItemText(1026, msr.GetTrack1DiscretionaryData().c_str());
-    SetDlgItemText(1010, msr.GetTrack2Data().c_str());
-    SetDlgItemText(1027, msr.GetTrack2DiscretionaryData().c_str());
-    SetDlgItemText(1011, msr.GetTrack3Data().c_str());
-    SetDlgItemText(1012, msr.GetTrack4Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK1_DATA, msr.GetTrack1Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK1_DISCRETIONARY_DATA, msr.GetTrack1DiscretionaryData().c_str());
+    SetDlgItemText(ids::IDC_TRACK2_DATA, msr.GetTrack2Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK2_DISCRETIONARY_DATA, msr.GetTrack2DiscretionaryData().c_str());
+    SetDlgItemText(ids::IDC_TRACK3_DATA, msr.GetTrack3Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK4_DATA, msr.GetTrack4Data().c_str());
 }

@@ -64,18 +64,20 @@ void AddField(DialogTemplate& t, const char* label, int labelWidth, int id, int 
 
 DialogTemplate BuildControl()
 {
+    using namespace control_page;
     DialogTemplate t = PageBase(IDD_PAGE_CONTROL, 240, 164);
     auto& c = t.controls;
     // Left column: the Claimed indicator and the four operator check boxes.
     c.push_back(Label("Claimed", {7, 8, 40, 8}));
-    c.push_back(Control(1011, ControlKind::CheckBox, "", {50, 7, 10, 10}, ui::CS_Disabled | ui::CS_TabStop));
-    c.push_back(Control(1010, ControlKind::CheckBox, "AutoDisable", {7, 21, 95, 10}, kAutoCheck));
-    c.push_back(Control(1013, ControlKind::CheckBox, "DeviceEnabled", {7, 34, 95, 10}, kAutoCheck));
-    c.push_back(Control(1014, ControlKind::CheckBox, "FreezeEvents", {7, 47, 95, 10}, kAutoCheck));
-    c.push_back(Control(1012, ControlKind::CheckBox, "DataEventEnabled", {7, 60, 95, 10}, kAutoCheck));
+    c.push_back(Control(IDC_CLAIMED, ControlKind::CheckBox, "", {50, 7, 10, 10}, ui::CS_Disabled | ui::CS_TabStop));
+    c.push_back(Control(IDC_AUTO_DISABLE, ControlKind::CheckBox, "AutoDisable", {7, 21, 95, 10}, kAutoCheck));
+    c.push_back(Control(IDC_DEVICE_ENABLED, ControlKind::CheckBox, "DeviceEnabled", {7, 34, 95, 10}, kAutoCheck));
+    c.push_back(Control(IDC_FREEZE_EVENTS, ControlKind::CheckBox, "FreezeEvents", {7, 47, 95, 10}, kAutoCheck));
+    c.push_back(
+        Control(IDC_DATA_EVENT_ENABLED, ControlKind::CheckBox, "DataEventEnabled", {7, 60, 95, 10}, kAutoCheck));
     // Right column: PowerNotify.
     c.push_back(Label("PowerNotify:", {112, 8, 56, 8}));
-    c.push_back(Control(1031, ControlKind::ComboBox, "", {170, 6, 63, 12}, kDropList | ui::CS_Disabled,
+    c.push_back(Control(IDC_POWER_NOTIFY, ControlKind::ComboBox, "", {170, 6, 63, 12}, kDropList | ui::CS_Disabled,
                         {"DISABLED", "ENABLED"}));
     // Bottom: the named and numeric fields.
     const int labelW = 82;
@@ -85,11 +87,11 @@ DialogTemplate BuildControl()
         int id;
         int width;
     } fields[] = {
-        {"CapPowerReporting:", 1035, 90},
-        {"PowerState:", 1034, 90},
-        {"State:", 1033, 90},
-        {"DataCount:", 1036, 90},
-        {"CheckHealthText:", 1037, 240 - 7 - editX},  // the wider box
+        {"CapPowerReporting:", IDC_CAP_POWER_REPORTING, 90},
+        {"PowerState:", IDC_POWER_STATE, 90},
+        {"State:", IDC_STATE, 90},
+        {"DataCount:", IDC_DATA_COUNT, 90},
+        {"CheckHealthText:", IDC_CHECK_HEALTH_TEXT, 240 - 7 - editX},  // the wider box
     };
     int y = 78;
     for (const auto& f : fields) {
@@ -102,6 +104,7 @@ DialogTemplate BuildControl()
 
 DialogTemplate BuildTrackControl()
 {
+    using namespace track_control_page;
     DialogTemplate t = PageBase(IDD_PAGE_TRACK_CONTROL, 240, 159);
     auto& c = t.controls;
     // Left column: capability flags (read-only) and DecodeData, each an
@@ -111,11 +114,11 @@ DialogTemplate BuildTrackControl()
         int id;
         std::uint32_t style;
     } flags[] = {
-        {"CapISO", 1015, kAutoCheck | ui::CS_Disabled},
-        {"CapJISOne", 1016, kAutoCheck | ui::CS_Disabled},
-        {"CapJISTwo", 1017, kAutoCheck | ui::CS_Disabled},
-        {"CapTransmitSentinels", 1018, kAutoCheck | ui::CS_Disabled},
-        {"DecodeData", 1019, kAutoCheck},
+        {"CapISO", IDC_CAP_ISO, kAutoCheck | ui::CS_Disabled},
+        {"CapJISOne", IDC_CAP_JIS_ONE, kAutoCheck | ui::CS_Disabled},
+        {"CapJISTwo", IDC_CAP_JIS_TWO, kAutoCheck | ui::CS_Disabled},
+        {"CapTransmitSentinels", IDC_CAP_TRANSMIT_SENTINELS, kAutoCheck | ui::CS_Disabled},
+        {"DecodeData", IDC_DECODE_DATA, kAutoCheck},
     };
     int y = 7;
     for (const auto& f : flags) {
@@ -123,47 +126,56 @@ DialogTemplate BuildTrackControl()
         c.push_back(Control(f.id, ControlKind::CheckBox, "", {100, y, 10, 10}, f.style));
         y += 14;
     }
-    c.push_back(Control(1020, ControlKind::CheckBox, "ParseDecodeData", {7, y, 103, 10}, kAutoCheck));
+    c.push_back(Control(IDC_PARSE_DECODE_DATA, ControlKind::CheckBox, "ParseDecodeData", {7, y, 103, 10}, kAutoCheck));
     y += 14;
-    c.push_back(Control(1021, ControlKind::CheckBox, "TransmitSentinels", {7, y, 103, 10}, kAutoCheck));
+    c.push_back(
+        Control(IDC_TRANSMIT_SENTINELS, ControlKind::CheckBox, "TransmitSentinels", {7, y, 103, 10}, kAutoCheck));
     // Right column: the three lists, each under its label.
     c.push_back(Label("TracksToRead:", {122, 7, 111, 8}));
-    c.push_back(Control(1022, ControlKind::ComboBox, "", {122, 17, 111, 12}, kDropList,
+    c.push_back(Control(IDC_TRACKS_TO_READ, ControlKind::ComboBox, "", {122, 17, 111, 12}, kDropList,
                         {"MSR_TR_1", "MSR_TR_2", "MSR_TR_3", "MSR_TR_4", "MSR_TR_1_2", "MSR_TR_1_3", "MSR_TR_1_4",
                          "MSR_TR_2_3", "MSR_TR_2_4", "MSR_TR_3_4", "MSR_TR_1_2_3", "MSR_TR_1_2_4", "MSR_TR_1_3_4",
                          "MSR_TR_2_3_4", "MSR_TR_1_2_3_4"}));
     c.push_back(Label("ErrorReportingType:", {122, 37, 111, 8}));
-    c.push_back(
-        Control(1024, ControlKind::ComboBox, "", {122, 47, 111, 12}, kDropList, {"MSR_ERT_CARD", "MSR_ERT_TRACK"}));
+    c.push_back(Control(IDC_ERROR_REPORTING_TYPE, ControlKind::ComboBox, "", {122, 47, 111, 12}, kDropList,
+                        {"MSR_ERT_CARD", "MSR_ERT_TRACK"}));
     c.push_back(Label("BinaryConversion:", {122, 67, 111, 8}));
-    c.push_back(Control(1195, ControlKind::ComboBox, "", {122, 77, 111, 12}, kDropList,
+    c.push_back(Control(IDC_BINARY_CONVERSION, ControlKind::ComboBox, "", {122, 77, 111, 12}, kDropList,
                         {"OPOS_BC_NONE", "OPOS_BC_NIBBLE", "OPOS_BC_DECIMAL"}));
     return t;
 }
 
 DialogTemplate BuildTrackData()
 {
+    using namespace track_data_page;
     DialogTemplate t = PageBase(IDD_PAGE_TRACK_DATA, 240, 145);
     // The discretionary-data boxes are shorter: they start right of their
     // longer labels.
-    AddField(t, "Track1Data:", 50, 1028, 7);
-    AddField(t, "Track1DiscretionaryData:", 106, 1026, 27);
-    AddField(t, "Track2Data:", 50, 1010, 47);
-    AddField(t, "Track2DiscretionaryData:", 106, 1027, 67);
-    AddField(t, "Track3Data:", 50, 1011, 87);
-    AddField(t, "Track4Data:", 50, 1012, 107);
+    AddField(t, "Track1Data:", 50, IDC_TRACK1_DATA, 7);
+    AddField(t, "Track1DiscretionaryData:", 106, IDC_TRACK1_DISCRETIONARY_DATA, 27);
+    AddField(t, "Track2Data:", 50, IDC_TRACK2_DATA, 47);
+    AddField(t, "Track2DiscretionaryData:", 106, IDC_TRACK2_DISCRETIONARY_DATA, 67);
+    AddField(t, "Track3Data:", 50, IDC_TRACK3_DATA, 87);
+    AddField(t, "Track4Data:", 50, IDC_TRACK4_DATA, 107);
     return t;
 }
 
 DialogTemplate BuildParsedData()
 {
+    using namespace parsed_data_page;
     DialogTemplate t = PageBase(IDD_PAGE_PARSED_DATA, 240, 145);
     const struct {
         const char* label;
         int id;
     } fields[] = {
-        {"AccountNumber:", 1029}, {"ExpirationDate:", 1010}, {"FirstName:", 1011}, {"MiddleInitial:", 1012},
-        {"Surname:", 1013},       {"Title:", 1014},          {"Suffix:", 1015},    {"ServiceCode:", 1016},
+        {"AccountNumber:", IDC_ACCOUNT_NUMBER},
+        {"ExpirationDate:", IDC_EXPIRATION_DATE},
+        {"FirstName:", IDC_FIRST_NAME},
+        {"MiddleInitial:", IDC_MIDDLE_INITIAL},
+        {"Surname:", IDC_SURNAME},
+        {"Title:", IDC_TITLE},
+        {"Suffix:", IDC_SUFFIX},
+        {"ServiceCode:", IDC_SERVICE_CODE},
     };
     int y = 5;
     for (const auto& f : fields) {
@@ -175,13 +187,18 @@ DialogTemplate BuildParsedData()
 
 DialogTemplate BuildDescription()
 {
+    using namespace description_page;
     DialogTemplate t = PageBase(IDD_PAGE_DESCRIPTION, 240, 145);
     const struct {
         const char* label;
         int id;
     } fields[] = {
-        {"DeviceControlDescription:", 1038}, {"DeviceControlVersion:", 1010},      {"DeviceServiceDescription:", 1011},
-        {"DeviceServiceVersion:", 1012},     {"PhysicalDeviceDescription:", 1013}, {"PhysicalDeviceName:", 1014},
+        {"DeviceControlDescription:", IDC_CONTROL_DESCRIPTION},
+        {"DeviceControlVersion:", IDC_CONTROL_VERSION},
+        {"DeviceServiceDescription:", IDC_SERVICE_DESCRIPTION},
+        {"DeviceServiceVersion:", IDC_SERVICE_VERSION},
+        {"PhysicalDeviceDescription:", IDC_PHYSICAL_DEVICE_DESCRIPTION},
+        {"PhysicalDeviceName:", IDC_PHYSICAL_DEVICE_NAME},
     };
     int y = 7;
     for (const auto& f : fields) {

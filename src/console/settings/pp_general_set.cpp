@@ -10,14 +10,20 @@
 #include <cstddef>
 #include <span>
 
+namespace ids = res::general_set_page;
+
 namespace {
 
 // Radio IDs of each field, indexed by code - '0'.
-constexpr std::array<int, 2> kMsrReadingIds = {1070, 1069};
-constexpr std::array<int, 6> kTerminalTypeIds = {1050, 1053, 1054, 1055, 1051, 1052};
-constexpr std::array<int, 4> kDecodingMethodIds = {1071, 1074, 1072, 1073};
-constexpr std::array<int, 3> kBeepIds = {1056, 1057, 1058};
-constexpr std::array<int, 6> kInterCharDelayIds = {1060, 1061, 1062, 1063, 1064, 1065};
+constexpr std::array<int, 2> kMsrReadingIds = {ids::IDC_READING_DISABLED, ids::IDC_READING_ENABLED};
+constexpr std::array<int, 6> kTerminalTypeIds = {ids::IDC_TERMINAL_PC_AT,        ids::IDC_TERMINAL_PS2_25_30,
+                                                 ids::IDC_TERMINAL_PS2_50_60_80, ids::IDC_TERMINAL_PS2_70,
+                                                 ids::IDC_TERMINAL_MAC_ADB,      ids::IDC_TERMINAL_RS232};
+constexpr std::array<int, 4> kDecodingMethodIds = {ids::IDC_DECODE_RAW, ids::IDC_DECODE_BOTH_DIRECTIONS,
+                                                   ids::IDC_DECODE_ALONG, ids::IDC_DECODE_AGAINST};
+constexpr std::array<int, 3> kBeepIds = {ids::IDC_BEEP_OFF, ids::IDC_BEEP_LOW, ids::IDC_BEEP_HIGH};
+constexpr std::array<int, 6> kInterCharDelayIds = {ids::IDC_DELAY_2_MS,  ids::IDC_DELAY_5_MS,  ids::IDC_DELAY_10_MS,
+                                                   ids::IDC_DELAY_20_MS, ids::IDC_DELAY_50_MS, ids::IDC_DELAY_100_MS};
 
 // The radio of a code; 0 for a code outside the field's range (which the
 // codes never are: only the radio handlers and the defaults store them).
@@ -47,7 +53,7 @@ CPPGeneralSet::CPPGeneralSet(CMsrTestDlg* owner, const ReaderSettings& settings)
     mapField(kDecodingMethodIds, &ReaderSettings::decodingMethod);
     mapField(kBeepIds, &ReaderSettings::beep);
     mapField(kInterCharDelayIds, &ReaderSettings::interCharDelay);
-    MapCommand(1067, [this] { OnDefault(); });
+    MapCommand(ids::IDC_DEFAULT, [this] { OnDefault(); });
 }
 
 CPPGeneralSet::~CPPGeneralSet() = default;

@@ -1,5 +1,6 @@
-// CErrorResponseDlg: the modal dialog (template 135) in which the operator
-// answers a read error: Retry (11), Clear (12) or Continue Input (13).
+// CErrorResponseDlg: the modal dialog (template res::IDD_ERROR_RESPONSE) in
+// which the operator answers a read error: Retry (11), Clear (12) or
+// Continue Input (13).
 #pragma once
 
 #include "dialogkit/dialog.h"

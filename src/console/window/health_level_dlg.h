@@ -1,5 +1,6 @@
-// CHealthLevelDlg: the modal dialog (template 136) that asks the level of a
-// CheckHealth call: Internal (1), External (2) or InterActive (3).
+// CHealthLevelDlg: the modal dialog (template res::IDD_HEALTH_LEVEL) that
+// asks the level of a CheckHealth call: Internal (1), External (2) or
+// InterActive (3).
 #pragma once
 
 #include "dialogkit/dialog.h"

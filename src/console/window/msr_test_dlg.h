@@ -119,7 +119,8 @@ public:
     void OnPaint() override;
 
     // The report box, the tab control and the hosted control are reached by
-    // their IDs (1009, 1007, 1040) through the dialog layer.
+    // their IDs (res::IDC_REPORT, IDC_PROPERTY_TAB, IDC_MSR) through the
+    // dialog layer.
     CMSRCO m_msr;
     QIcon m_hIcon;
     ui::Dialog* m_pages[kPageCount] = {};

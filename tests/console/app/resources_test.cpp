@@ -125,7 +125,7 @@ TEST(AppResources, AboutBoxClosesWithOkEnterAndEscape)
         EXPECT_EQ(about.DoModal(), row.result);
         op.Finish();
         EXPECT_EQ(caption, "About Quellor MSR OPOS Test Program ");
-        EXPECT_EQ(templateId, 100);
+        EXPECT_EQ(templateId, res::IDD_ABOUTBOX);
     }
     EXPECT_TRUE(ui::HasIcon(res::IDR_MAINFRAME));
 }

@@ -98,9 +98,9 @@ TEST_F(IntegrationTest, ClaimHeldByAnotherProcessTimesOutUntilItExits)
 
     Run(
         [&](CMsrTestDlg& d) {
-            Press(1000);
+            Press(res::IDC_OPEN);
             ASSERT_TRUE(ReportHas("Open", "Succeeded!")) << Report();
-            Press(1001);  // waits out the claim timeout, then the box
+            Press(res::IDC_CLAIM);  // waits out the claim timeout, then the box
             EXPECT_TRUE(ReportHas("Claim", "Failed!\r\n\t\t ErrorCode = OPOS_E_TIMEOUT\r\n")) << Report();
             EXPECT_EQ(d.m_bClaimed, 0);
 
@@ -112,11 +112,11 @@ TEST_F(IntegrationTest, ClaimHeldByAnotherProcessTimesOutUntilItExits)
             cleanup.reaped = true;
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-            Press(1001);
+            Press(res::IDC_CLAIM);
             EXPECT_TRUE(ReportHas("Claim", "Succeeded!")) << Report();
             EXPECT_EQ(d.m_bClaimed, 1);
-            EXPECT_EQ(d.Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(1011), 1);  // Claimed
-            Press(1006);
+            EXPECT_EQ(d.Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(control_ids::IDC_CLAIMED), 1);
+            Press(res::IDC_CLOSE);
         },
         {Box("Fails to get the exclusive right for the device.")});
 }
@@ -125,15 +125,15 @@ TEST_F(IntegrationTest, UnpluggedReaderRefusesClaimUntilPluggedIn)
 {
     Run(
         [&](CMsrTestDlg& d) {
-            Press(1000);
-            Press(1001);
+            Press(res::IDC_OPEN);
+            Press(res::IDC_CLAIM);
             ASSERT_TRUE(ReportHas("Claim", "Succeeded!")) << Report();
 
             reader->Unplug();
             ui::PumpEvents(50);
-            Press(1005);
+            Press(res::IDC_RELEASE);
             EXPECT_TRUE(ReportHas("Release", "Succeeded!")) << Report();
-            Press(1001);
+            Press(res::IDC_CLAIM);
             EXPECT_TRUE(ReportHas("Claim", "Failed!\r\n\t\t ErrorCode = OPOS_E_NOHARDWARE\r\n")) << Report();
             EXPECT_EQ(d.m_bClaimed, 0);
 
@@ -141,19 +141,19 @@ TEST_F(IntegrationTest, UnpluggedReaderRefusesClaimUntilPluggedIn)
             // disabled, so the operator cannot ask for power reports and none
             // come.
             ui::Dialog* control = d.Page(CMsrTestDlg::kControl);
-            ui::act::SelectTab(d, kTab, CMsrTestDlg::kControl);
-            ui::act::SelectComboItem(*control, 1031, 1);
+            ui::act::SelectTab(d, res::IDC_PROPERTY_TAB, CMsrTestDlg::kControl);
+            ui::act::SelectComboItem(*control, control_ids::IDC_POWER_NOTIFY, 1);
             EXPECT_EQ(CountEntries("SetPowerNotify", ""), 0);
             EXPECT_EQ(d.m_msr.GetPowerNotify(), 0);
             EXPECT_EQ(CountEntries("OnMsrStatusUpdateEvent", ""), 0) << Report();
 
             reader->Plug();
             ui::PumpEvents(50);
-            Press(1001);
+            Press(res::IDC_CLAIM);
             EXPECT_TRUE(ReportHas("Claim", "Succeeded!\r\n")) << Report();
             EXPECT_EQ(CountEntries("Claim", "Succeeded!"), 2);
             EXPECT_EQ(d.m_bClaimed, 1);
-            Press(1006);
+            Press(res::IDC_CLOSE);
         },
         {Box(" Connect The Msr Reader To Computer !")});
 }

@@ -103,7 +103,7 @@ void IntegrationTest::Run(const std::function<void(CMsrTestDlg&)>& body, std::ve
 
 std::string IntegrationTest::Report() const
 {
-    return dlg != nullptr ? Normalize(dlg->GetDlgItemText(kReport)) : std::string();
+    return dlg != nullptr ? Normalize(dlg->GetDlgItemText(res::IDC_REPORT)) : std::string();
 }
 
 int IntegrationTest::CountEntries(const std::string& name, const std::string& text) const
@@ -131,26 +131,27 @@ void IntegrationTest::Press(int buttonId)
 void IntegrationTest::TickControlPage(int checkId)
 {
     ASSERT_NE(dlg, nullptr);
-    ui::act::SelectTab(*dlg, kTab, CMsrTestDlg::kControl);
+    ui::act::SelectTab(*dlg, res::IDC_PROPERTY_TAB, CMsrTestDlg::kControl);
     ui::act::Click(*dlg->Page(CMsrTestDlg::kControl), checkId);
 }
 
 void IntegrationTest::ChooseErrorReportingType(int index)
 {
     ASSERT_NE(dlg, nullptr);
-    ui::act::SelectTab(*dlg, kTab, CMsrTestDlg::kTrackControl);
-    ui::act::SelectComboItem(*dlg->Page(CMsrTestDlg::kTrackControl), kErrorReportingList, index);
+    ui::act::SelectTab(*dlg, res::IDC_PROPERTY_TAB, CMsrTestDlg::kTrackControl);
+    ui::act::SelectComboItem(*dlg->Page(CMsrTestDlg::kTrackControl), track_control_ids::IDC_ERROR_REPORTING_TYPE,
+                             index);
 }
 
 void IntegrationTest::OpenClaimEnable()
 {
-    Press(1000);  // Open
+    Press(res::IDC_OPEN);
     ASSERT_TRUE(ReportHas("Open", "Succeeded!")) << Report();
-    Press(1001);  // Claim
+    Press(res::IDC_CLAIM);
     ASSERT_TRUE(ReportHas("Claim", "Succeeded!")) << Report();
-    TickControlPage(kCheckDeviceEnabled);
+    TickControlPage(control_ids::IDC_DEVICE_ENABLED);
     ASSERT_TRUE(ReportHas("SetDeviceEnabled", "Succeeded!")) << Report();
-    ASSERT_EQ(dlg->Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(kCheckDeviceEnabled), 1);
+    ASSERT_EQ(dlg->Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(control_ids::IDC_DEVICE_ENABLED), 1);
     ASSERT_TRUE(reader->IsEnabled());
 }
 

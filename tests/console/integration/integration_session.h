@@ -6,6 +6,8 @@
 // and an operator script whose first step hands the body the running window.
 #pragma once
 
+#include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "console/window/msr_test_dlg.h"
 #include "strivo/msr/simulated_reader.h"
 #include "strivo/msr/test_cards.h"
@@ -24,25 +26,11 @@ namespace integration {
 
 using Step = testsupport::Step;
 
-// IDs of the console that the tests act on or read.
-inline constexpr int kTab = 1007;
-inline constexpr int kReport = 1009;
-// Control page.
-inline constexpr int kCheckDeviceEnabled = 1013;
-inline constexpr int kCheckFreezeEvents = 1014;
-inline constexpr int kCheckDataEventEnabled = 1012;
-inline constexpr int kDataCount = 1036;
-// Track Control page: the ErrorReportingType list.
-inline constexpr int kErrorReportingList = 1024;
-// Track Data page.
-inline constexpr int kTrack1Data = 1028;
-inline constexpr int kTrack2Data = 1010;
-// Parsed Data page.
-inline constexpr int kAccountNumber = 1029;
-inline constexpr int kExpirationDate = 1010;
-inline constexpr int kFirstName = 1011;
-inline constexpr int kSurname = 1013;
-inline constexpr int kServiceCode = 1016;
+// The pages whose controls the tests act on or read.
+namespace control_ids = res::control_page;
+namespace track_control_ids = res::track_control_page;
+namespace track_data_ids = res::track_data_page;
+namespace parsed_data_ids = res::parsed_data_page;
 
 // The report with each entry's "HH:MM:SS" stamp replaced by "T".
 std::string Normalize(const std::string& report);

@@ -5,6 +5,7 @@
 // that fires no event.
 #include "integration_session.h"
 
+#include "console/res/dialogs_error.h"
 #include "dialogkit/application.h"
 #include "strivo/msr/opos_constants.h"
 
@@ -22,10 +23,10 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
     std::string savedReport;
 
     const Step answerError = [&](ui::ModalView& v) {
-        EXPECT_EQ(v.TemplateId(), 135);
+        EXPECT_EQ(v.TemplateId(), res::IDD_ERROR_RESPONSE);
         // The first entry of the error is written before the operator is asked.
         EXPECT_TRUE(ReportHas("OnMsrErrorEvent", "\r\n\t\tResultCode = \r\n\tTrac1 OPOS_SUCCESS")) << Report();
-        v.Click(1042);  // Clear
+        v.Click(res::IDC_RESPONSE_CLEAR);
         v.Click(ui::IDOK);
     };
     const Step saveFile = [&](ui::ModalView& v) {
@@ -45,13 +46,13 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
                 << Report();
             ui::Dialog* trackData = d.Page(CMsrTestDlg::kTrackData);
             ui::Dialog* parsed = d.Page(CMsrTestDlg::kParsedData);
-            EXPECT_EQ(trackData->GetDlgItemText(kTrack1Data), card.tracks[0]);
-            EXPECT_EQ(trackData->GetDlgItemText(kTrack2Data), card.tracks[1]);
-            EXPECT_EQ(parsed->GetDlgItemText(kAccountNumber), "4111111111111111");
-            EXPECT_EQ(parsed->GetDlgItemText(kSurname), "PUBLIC");
-            EXPECT_EQ(parsed->GetDlgItemText(kFirstName), "JOHN");
-            EXPECT_EQ(parsed->GetDlgItemText(kExpirationDate), "2912");
-            EXPECT_EQ(parsed->GetDlgItemText(kServiceCode), "101");
+            EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), card.tracks[0]);
+            EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK2_DATA), card.tracks[1]);
+            EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_ACCOUNT_NUMBER), "4111111111111111");
+            EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_SURNAME), "PUBLIC");
+            EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_FIRST_NAME), "JOHN");
+            EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_EXPIRATION_DATE), "2912");
+            EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_SERVICE_CODE), "101");
             EXPECT_EQ(CountEntries("OnMsrDataEvent", "DataEvent is received."), 1);
 
             // Errors per track, then a parity fault on track 2.
@@ -67,12 +68,12 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
                 "T\tOnMsrErrorEvent:\t\r\n\t\tErrorLocus = 2\r\n\t\tErrorResponse = OPOS_ER_CLEAR\r\n";
             EXPECT_NE(Report().find(errorEntries), std::string::npos) << Report();
             // The track read well comes with the error; the bad one is empty.
-            EXPECT_EQ(trackData->GetDlgItemText(kTrack1Data), card.tracks[0]);
-            EXPECT_EQ(trackData->GetDlgItemText(kTrack2Data), "");
+            EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), card.tracks[0]);
+            EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK2_DATA), "");
             EXPECT_EQ(CountEntries("OnMsrDataEvent", ""), 1);
 
             // Close: disable, release, close, in this order at the end.
-            Press(1006);
+            Press(res::IDC_CLOSE);
             const std::string closeEntries =
                 "T\tClose:\t...\r\nT\tClose:\tSet DeviceEnabled to FALSE;\r\nT\tClose:\tRelease...\r\n"
                 "T\tRelease:\tSucceeded!\r\nT\tClose:\tSucceeded!\r\n";
@@ -84,8 +85,8 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
             EXPECT_EQ(d.m_bClaimed, 0);
 
             // The saved file holds the report box's exact bytes.
-            Press(1049);
-            savedReport = d.GetDlgItemText(kReport);
+            Press(res::IDC_SAVE_REPORT);
+            savedReport = d.GetDlgItemText(res::IDC_REPORT);
         },
         {answerError, saveFile});
 
@@ -99,31 +100,32 @@ TEST_F(IntegrationTest, FreezeEventsHoldsTheDataEventUntilCleared)
     const opos::TestCard& card = Card(2);
     Run([&](CMsrTestDlg& d) {
         OpenClaimEnable();
-        TickControlPage(kCheckFreezeEvents);
+        TickControlPage(control_ids::IDC_FREEZE_EVENTS);
         ASSERT_TRUE(ReportHas("SetFreezeEvents", "Succeeded!")) << Report();
         ui::Dialog* control = d.Page(CMsrTestDlg::kControl);
-        ASSERT_EQ(control->IsDlgButtonChecked(kCheckFreezeEvents), 1);
+        ASSERT_EQ(control->IsDlgButtonChecked(control_ids::IDC_FREEZE_EVENTS), 1);
 
         ASSERT_TRUE(reader->Swipe(card).read);
         // The data waits in the control: the refresh tick shows the count,
         // and no event comes however long the operator waits.
-        EXPECT_TRUE(WaitUntil([&] { return control->GetDlgItemText(kDataCount) == "1"; }, 2500))
-            << "DataCount shows \"" << control->GetDlgItemText(kDataCount) << "\"";
+        EXPECT_TRUE(WaitUntil([&] { return control->GetDlgItemText(control_ids::IDC_DATA_COUNT) == "1"; }, 2500))
+            << "DataCount shows \"" << control->GetDlgItemText(control_ids::IDC_DATA_COUNT) << "\"";
         ui::PumpEvents(200);
         EXPECT_EQ(CountEntries("OnMsrDataEvent", ""), 0) << Report();
-        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack1Data), "");
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), "");
 
-        TickControlPage(kCheckFreezeEvents);  // untick
-        ASSERT_EQ(control->IsDlgButtonChecked(kCheckFreezeEvents), 0);
+        TickControlPage(control_ids::IDC_FREEZE_EVENTS);  // untick
+        ASSERT_EQ(control->IsDlgButtonChecked(control_ids::IDC_FREEZE_EVENTS), 0);
         ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); }, kEventWaitMs))
             << Report();
         EXPECT_EQ(CountEntries("OnMsrDataEvent", ""), 1);
-        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack1Data), card.tracks[0]);
-        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack2Data), card.tracks[1]);
-        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(kAccountNumber), "378282246310005");
-        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(kSurname), "DOE");
-        EXPECT_EQ(control->GetDlgItemText(kDataCount), "0");
-        Press(1006);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), card.tracks[0]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(track_data_ids::IDC_TRACK2_DATA), card.tracks[1]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(parsed_data_ids::IDC_ACCOUNT_NUMBER),
+                  "378282246310005");
+        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(parsed_data_ids::IDC_SURNAME), "DOE");
+        EXPECT_EQ(control->GetDlgItemText(control_ids::IDC_DATA_COUNT), "0");
+        Press(res::IDC_CLOSE);
     });
 }
 
@@ -133,21 +135,21 @@ TEST_F(IntegrationTest, RefreshTimerShowsChangesThatFireNoEvent)
         OpenClaimEnable();
         ui::Dialog* control = d.Page(CMsrTestDlg::kControl);
         // Open enabled data events; the operator turns them off.
-        ASSERT_EQ(control->IsDlgButtonChecked(kCheckDataEventEnabled), 1);
-        TickControlPage(kCheckDataEventEnabled);
+        ASSERT_EQ(control->IsDlgButtonChecked(control_ids::IDC_DATA_EVENT_ENABLED), 1);
+        TickControlPage(control_ids::IDC_DATA_EVENT_ENABLED);
         ASSERT_TRUE(ReportHas("SetDataEventEnabled", "Succeeded!")) << Report();
-        ASSERT_EQ(control->IsDlgButtonChecked(kCheckDataEventEnabled), 0);
-        ASSERT_EQ(control->GetDlgItemText(kDataCount), "0");
+        ASSERT_EQ(control->IsDlgButtonChecked(control_ids::IDC_DATA_EVENT_ENABLED), 0);
+        ASSERT_EQ(control->GetDlgItemText(control_ids::IDC_DATA_COUNT), "0");
 
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(reader->Swipe(Card(0)).read);
-        const bool shown = WaitUntil([&] { return control->GetDlgItemText(kDataCount) == "1"; }, 1200);
+        const bool shown = WaitUntil([&] { return control->GetDlgItemText(control_ids::IDC_DATA_COUNT) == "1"; }, 1200);
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_TRUE(shown) << "DataCount still shows \"" << control->GetDlgItemText(kDataCount) << "\" after " << ms
-                           << " ms";
+        EXPECT_TRUE(shown) << "DataCount still shows \"" << control->GetDlgItemText(control_ids::IDC_DATA_COUNT)
+                           << "\" after " << ms << " ms";
         EXPECT_EQ(CountEntries("OnMsrDataEvent", ""), 0) << Report();
-        Press(1006);
+        Press(res::IDC_CLOSE);
     });
 }
 
@@ -162,7 +164,7 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
     // device is in the error state while it is asked.
     auto answer = [&](int radio) -> Step {
         return [&, radio](ui::ModalView& v) {
-            EXPECT_EQ(v.TemplateId(), 135);
+            EXPECT_EQ(v.TemplateId(), res::IDD_ERROR_RESPONSE);
             EXPECT_EQ(dlg->m_msr.GetState(), OPOS_S_ERROR);
             v.Click(radio);
             v.Click(ui::IDOK);
@@ -171,13 +173,13 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
     // Turns data events off, queues the good card and then the bad one, and
     // turns data events on again, which lets the ErrorEvent out.
     auto goodThenBad = [&](CMsrTestDlg& d) {
-        ASSERT_EQ(d.Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(kCheckDataEventEnabled), 1);
-        TickControlPage(kCheckDataEventEnabled);
+        ASSERT_EQ(d.Page(CMsrTestDlg::kControl)->IsDlgButtonChecked(control_ids::IDC_DATA_EVENT_ENABLED), 1);
+        TickControlPage(control_ids::IDC_DATA_EVENT_ENABLED);
         ASSERT_TRUE(reader->Swipe(good).read);
         ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Parity, 2).read);
         ASSERT_TRUE(
             WaitUntil([&] { return d.m_msr.GetDataCount() == 1 && d.m_msr.GetState() == OPOS_S_ERROR; }, kEventWaitMs));
-        TickControlPage(kCheckDataEventEnabled);
+        TickControlPage(control_ids::IDC_DATA_EVENT_ENABLED);
     };
     const std::string asked =
         "T\tOnMsrErrorEvent:\t\r\n\t\tResultCode = \r\n\tTrac1 OPOS_SUCCESS\r\n\tTrac2 OPOS_EMSR_PARITY"
@@ -199,7 +201,8 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
             goodThenBad(d);
             ASSERT_TRUE(WaitUntil([&] { return Report().find(retried) != std::string::npos; }, kEventWaitMs))
                 << Report();
-            EXPECT_EQ(trackData->GetDlgItemText(kTrack1Data), good.tracks[0]) << "the waiting card was kept";
+            EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), good.tracks[0])
+                << "the waiting card was kept";
             EXPECT_EQ(d.m_msr.GetState(), OPOS_S_IDLE);
             EXPECT_EQ(d.m_msr.GetDataCount(), 0);
             EXPECT_EQ(CountEntries("OnMsrErrorEvent", "\r\n\t\tErrorLocus"), 1);
@@ -211,9 +214,9 @@ TEST_F(IntegrationTest, ErrorResponseReportedIsWhatTheControlDoes)
             EXPECT_EQ(d.m_msr.GetDataCount(), 0);
             EXPECT_EQ(CountEntries("OnMsrErrorEvent", "\r\n\t\tErrorLocus"), 3);
             EXPECT_EQ(CountEntries("OnMsrDataEvent", "DataEvent is received."), 2);
-            Press(1006);
+            Press(res::IDC_CLOSE);
         },
-        {answer(1041), answer(1043), answer(1043)});  // Retry, Continue Input twice
+        {answer(res::IDC_RESPONSE_RETRY), answer(res::IDC_RESPONSE_CONTINUE), answer(res::IDC_RESPONSE_CONTINUE)});
 }
 
 }  // namespace

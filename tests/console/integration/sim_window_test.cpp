@@ -35,7 +35,7 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
     simwindow::InstallSimReaderWindow();
     Run([&](CMsrTestDlg& d) {
         ASSERT_EQ(FindSimWindow(), nullptr) << "no window before the device is open";
-        Press(1000);
+        Press(res::IDC_OPEN);
         ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000)) << "the reader's window never opened";
         QPointer<simwindow::SimReaderWindow> window = FindSimWindow();
         for (const char* name : {"cards", "swipe", "badSwipe", "unplug", "plug"}) {
@@ -45,8 +45,8 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
         ASSERT_NE(cards, nullptr);
         EXPECT_EQ(cards->count(), static_cast<int>(opos::BuiltInTestCards().size()));
 
-        Press(1001);
-        TickControlPage(kCheckDeviceEnabled);
+        Press(res::IDC_CLAIM);
+        TickControlPage(control_ids::IDC_DEVICE_ENABLED);
         ASSERT_TRUE(ReportHas("SetDeviceEnabled", "Succeeded!")) << Report();
 
         // The window is usable while the console runs modally.
@@ -59,11 +59,11 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
         swipe->click();
         ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); }, 3000))
             << Report() << "\nwindow status: " << window->StatusText().toStdString();
-        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack1Data), edited.tracks[0]);
-        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(kTrack2Data), edited.tracks[1]);
-        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(kSurname), "CHAN");
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), edited.tracks[0]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kTrackData)->GetDlgItemText(track_data_ids::IDC_TRACK2_DATA), edited.tracks[1]);
+        EXPECT_EQ(d.Page(CMsrTestDlg::kParsedData)->GetDlgItemText(parsed_data_ids::IDC_SURNAME), "CHAN");
 
-        Press(1006);
+        Press(res::IDC_CLOSE);
         ASSERT_TRUE(ReportHas("Close", "Succeeded!")) << Report();
         EXPECT_TRUE(WaitUntil([&] { return window.isNull() || !window->isVisible(); }, 2000))
             << "the reader's window stayed open after Close";
@@ -79,7 +79,7 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
 {
     simwindow::InstallSimReaderWindow();
     Run([&](CMsrTestDlg&) {
-        Press(1000);
+        Press(res::IDC_OPEN);
         ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000));
         simwindow::SimReaderWindow* window = FindSimWindow();
         auto* cards = window->findChild<QListWidget*>(QStringLiteral("cards"));
@@ -105,7 +105,7 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
         const auto labels = face->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
-        Press(1006);
+        Press(res::IDC_CLOSE);
     });
 }
 

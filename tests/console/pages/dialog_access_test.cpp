@@ -8,6 +8,8 @@
 #include "console/app/about_dlg.h"
 #include "console/res/dialogs_error.h"
 #include "console/res/dialogs_health.h"
+#include "console/res/main_dialog_res.h"
+#include "console/res/settings_templates.h"
 #include "console/window/error_response_dlg.h"
 #include "console/window/health_level_dlg.h"
 #include "dialogkit/application.h"
@@ -143,8 +145,8 @@ TEST(DialogAccess, MainWindowAndPages)
         Check("main window tab order", TabStops(w));
         Check("main window controls", Controls(run.dlg));
         for (int page = 0; page < 5; ++page) {
-            ui::act::SelectTab(run.dlg, pagetest::kTabControl, page);
-            run.dlg.SetFocusTo(1049);  // Save Report..., the last stop before the page
+            ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, page);
+            run.dlg.SetFocusTo(res::IDC_SAVE_REPORT);  // the last stop before the page
             Check("page " + std::to_string(page) + " name", {Describe(run.dlg.Page(page)->Widget())});
             Check("page " + std::to_string(page) + " tab order", PageStops(w));
             Check("page " + std::to_string(page) + " controls", Controls(*run.dlg.Page(page)));
@@ -278,16 +280,23 @@ struct SheetArrowRow {
     std::vector<int> among;
 };
 
+namespace general_ids = res::general_set_page;
+namespace rs232_ids = res::rs232_param_page;
+
 // Row per arrow key on a page of the reader settings sheet.
 // clang-format off
 const SheetArrowRow kSheetArrowRows[] = {
-    {"General Settings: Down in MSR Reading", 0, 1069, Qt::Key_Down, "MSR Reading Disabled", {1070}, {1069, 1070}},
-    {"General Settings: Down from HIGH goes round to OFF", 0, 1058, Qt::Key_Down, "OFF", {1056},
-     {1056, 1057, 1058}},
-    {"General Settings: Up in Deocding Method", 0, 1074, Qt::Key_Up, "Raw Data, Not Decoded", {1071},
-     {1071, 1074, 1072, 1073}},
-    {"RS232: a button of a group of its own keeps the focus", 2, 1110, Qt::Key_Down, "2400", {},
-     {1110, 1111, 1112, 1113}},
+    {"General Settings: Down in MSR Reading", 0, general_ids::IDC_READING_ENABLED, Qt::Key_Down,
+     "MSR Reading Disabled", {general_ids::IDC_READING_DISABLED},
+     {general_ids::IDC_READING_ENABLED, general_ids::IDC_READING_DISABLED}},
+    {"General Settings: Down from HIGH goes round to OFF", 0, general_ids::IDC_BEEP_HIGH, Qt::Key_Down, "OFF",
+     {general_ids::IDC_BEEP_OFF}, {general_ids::IDC_BEEP_OFF, general_ids::IDC_BEEP_LOW, general_ids::IDC_BEEP_HIGH}},
+    {"General Settings: Up in Deocding Method", 0, general_ids::IDC_DECODE_BOTH_DIRECTIONS, Qt::Key_Up,
+     "Raw Data, Not Decoded", {general_ids::IDC_DECODE_RAW},
+     {general_ids::IDC_DECODE_RAW, general_ids::IDC_DECODE_BOTH_DIRECTIONS, general_ids::IDC_DECODE_ALONG,
+      general_ids::IDC_DECODE_AGAINST}},
+    {"RS232: a button of a group of its own keeps the focus", 2, rs232_ids::IDC_BAUD_2400, Qt::Key_Down, "2400", {},
+     {rs232_ids::IDC_BAUD_2400, rs232_ids::IDC_BAUD_4800, rs232_ids::IDC_BAUD_9600, rs232_ids::IDC_BAUD_19200}},
 };
 // clang-format on
 

@@ -9,6 +9,8 @@
 #include "console/pages/tab_page_parsed_data.h"
 #include "console/pages/tab_page_track_control.h"
 #include "console/pages/tab_page_track_data.h"
+#include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "dialogkit/application.h"
 #include "strivo/msr/msr_dispids.h"
 
@@ -19,6 +21,9 @@ namespace {
 
 using pagetest::MainRun;
 using pagetest::RunMainWindow;
+namespace track_data_ids = res::track_data_page;
+namespace parsed_data_ids = res::parsed_data_page;
+namespace description_ids = res::description_page;
 
 // A string field: the property it shows and the edit box that shows it.
 struct TextField {
@@ -28,25 +33,28 @@ struct TextField {
 };
 
 const std::vector<TextField> kTrackDataFields = {
-    {"Track1Data", msrdisp::Track1Data, 1028}, {"Track1DiscretionaryData", msrdisp::Track1DiscretionaryData, 1026},
-    {"Track2Data", msrdisp::Track2Data, 1010}, {"Track2DiscretionaryData", msrdisp::Track2DiscretionaryData, 1027},
-    {"Track3Data", msrdisp::Track3Data, 1011}, {"Track4Data", msrdisp::Track4Data, 1012},
+    {"Track1Data", msrdisp::Track1Data, track_data_ids::IDC_TRACK1_DATA},
+    {"Track1DiscretionaryData", msrdisp::Track1DiscretionaryData, track_data_ids::IDC_TRACK1_DISCRETIONARY_DATA},
+    {"Track2Data", msrdisp::Track2Data, track_data_ids::IDC_TRACK2_DATA},
+    {"Track2DiscretionaryData", msrdisp::Track2DiscretionaryData, track_data_ids::IDC_TRACK2_DISCRETIONARY_DATA},
+    {"Track3Data", msrdisp::Track3Data, track_data_ids::IDC_TRACK3_DATA},
+    {"Track4Data", msrdisp::Track4Data, track_data_ids::IDC_TRACK4_DATA},
 };
 
 // clang-format off
 const std::vector<TextField> kParsedDataFields = {
-    {"AccountNumber", msrdisp::AccountNumber, 1029}, {"ExpirationDate", msrdisp::ExpirationDate, 1010},
-    {"FirstName", msrdisp::FirstName, 1011},         {"MiddleInitial", msrdisp::MiddleInitial, 1012},
-    {"Surname", msrdisp::Surname, 1013},             {"Title", msrdisp::Title, 1014},
-    {"Suffix", msrdisp::Suffix, 1015},               {"ServiceCode", msrdisp::ServiceCode, 1016},
+    {"AccountNumber", msrdisp::AccountNumber, parsed_data_ids::IDC_ACCOUNT_NUMBER}, {"ExpirationDate", msrdisp::ExpirationDate, parsed_data_ids::IDC_EXPIRATION_DATE},
+    {"FirstName", msrdisp::FirstName, parsed_data_ids::IDC_FIRST_NAME},         {"MiddleInitial", msrdisp::MiddleInitial, parsed_data_ids::IDC_MIDDLE_INITIAL},
+    {"Surname", msrdisp::Surname, parsed_data_ids::IDC_SURNAME},             {"Title", msrdisp::Title, parsed_data_ids::IDC_TITLE},
+    {"Suffix", msrdisp::Suffix, parsed_data_ids::IDC_SUFFIX},               {"ServiceCode", msrdisp::ServiceCode, parsed_data_ids::IDC_SERVICE_CODE},
 };
 // clang-format on
 
 const std::vector<TextField> kDescriptionTextFields = {
-    {"DeviceControlDescription", msrdisp::DeviceControlDescription, 1038},
-    {"DeviceServiceDescription", msrdisp::DeviceServiceDescription, 1011},
-    {"PhysicalDeviceDescription", msrdisp::PhysicalDeviceDescription, 1013},
-    {"PhysicalDeviceName", msrdisp::PhysicalDeviceName, 1014},
+    {"DeviceControlDescription", msrdisp::DeviceControlDescription, description_ids::IDC_CONTROL_DESCRIPTION},
+    {"DeviceServiceDescription", msrdisp::DeviceServiceDescription, description_ids::IDC_SERVICE_DESCRIPTION},
+    {"PhysicalDeviceDescription", msrdisp::PhysicalDeviceDescription, description_ids::IDC_PHYSICAL_DEVICE_DESCRIPTION},
+    {"PhysicalDeviceName", msrdisp::PhysicalDeviceName, description_ids::IDC_PHYSICAL_DEVICE_NAME},
 };
 
 // Gives every field a distinct value, refreshes, checks that each box shows
@@ -118,10 +126,10 @@ TEST(DisplayPages, ShowControlInfoFillsOnlyTheControlFields)
         run.msr.SetI4(msrdisp::DeviceControlVersion, 1012001);
         run.msr.SetI4(msrdisp::DeviceServiceVersion, 1012002);
         page->ShowControlInfo();
-        EXPECT_EQ(page->GetDlgItemText(1038), "control");
-        EXPECT_EQ(page->GetDlgItemText(1010), "1012001");
-        EXPECT_EQ(page->GetDlgItemText(1011), "");
-        EXPECT_EQ(page->GetDlgItemText(1012), "");
+        EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_CONTROL_DESCRIPTION), "control");
+        EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_CONTROL_VERSION), "1012001");
+        EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_SERVICE_DESCRIPTION), "");
+        EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_SERVICE_VERSION), "");
     });
 }
 
@@ -144,8 +152,10 @@ TEST(DisplayPages, VersionsAreSignedDecimals)
             run.msr.SetI4(msrdisp::DeviceServiceVersion, row.value);
             page->ShowControlInfo();
             page->ShowServiceInfo();
-            EXPECT_EQ(page->GetDlgItemText(1010), row.shown) << "control version " << row.value;
-            EXPECT_EQ(page->GetDlgItemText(1012), row.shown) << "service version " << row.value;
+            EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_CONTROL_VERSION), row.shown)
+                << "control version " << row.value;
+            EXPECT_EQ(page->GetDlgItemText(description_ids::IDC_SERVICE_VERSION), row.shown)
+                << "service version " << row.value;
         }
     });
 }
@@ -158,7 +168,7 @@ TEST(DisplayPages, EnterAndEscapeInsideAPageDoNothing)
         run.dlg.WriteReport("Test", "marker");
         const std::string reportBefore = run.Report();
         for (int tab = 0; tab < CMsrTestDlg::kPageCount; ++tab) {
-            ui::act::SelectTab(run.dlg, pagetest::kTabControl, tab);
+            ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, tab);
             ui::Dialog* page = run.dlg.Page(tab);
             ASSERT_NE(page, nullptr) << "tab " << tab;
             ASSERT_EQ(run.dlg.CurrentPage(), page) << "tab " << tab;

@@ -6,6 +6,8 @@
 
 #include "console/pages/tab_page_control.h"
 #include "console/pages/tab_page_track_control.h"
+#include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "strivo/msr/msr_dispids.h"
 
 #include "support/keyboard.h"
@@ -23,6 +25,8 @@ namespace {
 using pagetest::CountReportLines;
 using pagetest::MainRun;
 using pagetest::RunMainWindow;
+namespace control_ids = res::control_page;
+namespace track_ids = res::track_control_page;
 
 constexpr std::int32_t kClosed = 101;
 constexpr std::int32_t kIllegal = 106;
@@ -44,13 +48,13 @@ struct CheckRow {
 };
 
 const CheckRow kCheckRows[] = {
-    {"SetAutoDisable", CMsrTestDlg::kControl, 1010, msrdisp::AutoDisable},
-    {"SetDeviceEnabled", CMsrTestDlg::kControl, 1013, msrdisp::DeviceEnabled},
-    {"SetFreezeEvents", CMsrTestDlg::kControl, 1014, msrdisp::FreezeEvents},
-    {"SetDataEventEnabled", CMsrTestDlg::kControl, 1012, msrdisp::DataEventEnabled},
-    {"SetDecodeData", CMsrTestDlg::kTrackControl, 1019, msrdisp::DecodeData},
-    {"SetParseDecodeData", CMsrTestDlg::kTrackControl, 1020, msrdisp::ParseDecodeData},
-    {"SetTransmitSentinels", CMsrTestDlg::kTrackControl, 1021, msrdisp::TransmitSentinels},
+    {"SetAutoDisable", CMsrTestDlg::kControl, control_ids::IDC_AUTO_DISABLE, msrdisp::AutoDisable},
+    {"SetDeviceEnabled", CMsrTestDlg::kControl, control_ids::IDC_DEVICE_ENABLED, msrdisp::DeviceEnabled},
+    {"SetFreezeEvents", CMsrTestDlg::kControl, control_ids::IDC_FREEZE_EVENTS, msrdisp::FreezeEvents},
+    {"SetDataEventEnabled", CMsrTestDlg::kControl, control_ids::IDC_DATA_EVENT_ENABLED, msrdisp::DataEventEnabled},
+    {"SetDecodeData", CMsrTestDlg::kTrackControl, track_ids::IDC_DECODE_DATA, msrdisp::DecodeData},
+    {"SetParseDecodeData", CMsrTestDlg::kTrackControl, track_ids::IDC_PARSE_DECODE_DATA, msrdisp::ParseDecodeData},
+    {"SetTransmitSentinels", CMsrTestDlg::kTrackControl, track_ids::IDC_TRANSMIT_SENTINELS, msrdisp::TransmitSentinels},
 };
 
 // One click on a box that starts in startChecked, with the put answered by
@@ -82,7 +86,7 @@ TEST(PageOperator, CheckBoxClicksGoToTheirSettersAndUndoOnlyOnClosed)
             for (const CheckRow& row : kCheckRows) {
                 SCOPED_TRACE(std::string(row.setter) + ": " + c.what);
                 ui::Dialog& page = *run.dlg.Page(row.tab);
-                ui::act::SelectTab(run.dlg, pagetest::kTabControl, row.tab);
+                ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, row.tab);
                 run.msr.SetPutStoresValue(true);
                 run.msr.SetBool(row.dispid, static_cast<std::int16_t>(c.startChecked ? -1 : 0));
                 run.dlg.RefreshAllPages();
@@ -153,26 +157,26 @@ TEST(PageOperator, ListChoicesWriteTheirValueAndFallBackToTheRememberedOneOnClos
     const ListCase cases[] = {
         // PowerNotify (the operator cannot reach the disabled list; the test
         // enables it to drive its handler).
-        {"PowerNotify closed before any refresh", control, 1031, msrdisp::PowerNotify, {}, 1, 1, kClosed, -1},
-        {"PowerNotify closed after ENABLED shown", control, 1031, msrdisp::PowerNotify,
+        {"PowerNotify closed before any refresh", control, control_ids::IDC_POWER_NOTIFY, msrdisp::PowerNotify, {}, 1, 1, kClosed, -1},
+        {"PowerNotify closed after ENABLED shown", control, control_ids::IDC_POWER_NOTIFY, msrdisp::PowerNotify,
          refreshWith(msrdisp::PowerNotify, 1), 0, 0, kClosed, 1},
-        {"PowerNotify closed after 2 shown", control, 1031, msrdisp::PowerNotify,
+        {"PowerNotify closed after 2 shown", control, control_ids::IDC_POWER_NOTIFY, msrdisp::PowerNotify,
          refreshWith(msrdisp::PowerNotify, 2), 0, 0, kClosed, -1},
-        {"PowerNotify accepted", control, 1031, msrdisp::PowerNotify, {}, 1, 1, 0, 1},
+        {"PowerNotify accepted", control, control_ids::IDC_POWER_NOTIFY, msrdisp::PowerNotify, {}, 1, 1, 0, 1},
         // TracksToRead: index to mask.
-        {"TracksToRead closed before Open", track, 1022, msrdisp::TracksToRead, {}, 1, 2, kClosed, -1},
-        {"TracksToRead closed after set-up to 3", track, 1022, msrdisp::TracksToRead, setupWith(7), 3, 8, kClosed,
+        {"TracksToRead closed before Open", track, track_ids::IDC_TRACKS_TO_READ, msrdisp::TracksToRead, {}, 1, 2, kClosed, -1},
+        {"TracksToRead closed after set-up to 3", track, track_ids::IDC_TRACKS_TO_READ, msrdisp::TracksToRead, setupWith(7), 3, 8, kClosed,
          4},
-        {"TracksToRead accepted", track, 1022, msrdisp::TracksToRead, {}, 14, 15, 0, 14},
-        {"TracksToRead refused otherwise keeps the choice", track, 1022, msrdisp::TracksToRead, setupWith(7), 9, 12,
+        {"TracksToRead accepted", track, track_ids::IDC_TRACKS_TO_READ, msrdisp::TracksToRead, {}, 14, 15, 0, 14},
+        {"TracksToRead refused otherwise keeps the choice", track, track_ids::IDC_TRACKS_TO_READ, msrdisp::TracksToRead, setupWith(7), 9, 12,
          kIllegal, 9},
         // ErrorReportingType remembers -1 at first, BinaryConversion 0.
-        {"ErrorReportingType closed before any refresh", track, 1024, msrdisp::ErrorReportingType, {}, 1, 1, kClosed,
+        {"ErrorReportingType closed before any refresh", track, track_ids::IDC_ERROR_REPORTING_TYPE, msrdisp::ErrorReportingType, {}, 1, 1, kClosed,
          -1},
-        {"ErrorReportingType closed after TRACK shown", track, 1024, msrdisp::ErrorReportingType,
+        {"ErrorReportingType closed after TRACK shown", track, track_ids::IDC_ERROR_REPORTING_TYPE, msrdisp::ErrorReportingType,
          refreshWith(msrdisp::ErrorReportingType, 1), 0, 0, kClosed, 1},
-        {"BinaryConversion closed before any refresh", track, 1195, msrdisp::BinaryConversion, {}, 2, 2, kClosed, 0},
-        {"BinaryConversion closed after NIBBLE shown", track, 1195, msrdisp::BinaryConversion,
+        {"BinaryConversion closed before any refresh", track, track_ids::IDC_BINARY_CONVERSION, msrdisp::BinaryConversion, {}, 2, 2, kClosed, 0},
+        {"BinaryConversion closed after NIBBLE shown", track, track_ids::IDC_BINARY_CONVERSION, msrdisp::BinaryConversion,
          refreshWith(msrdisp::BinaryConversion, 1), 2, 2, kClosed, 1},
     };
     // clang-format on
@@ -180,7 +184,7 @@ TEST(PageOperator, ListChoicesWriteTheirValueAndFallBackToTheRememberedOneOnClos
         RunMainWindow([&c](MainRun& run) {
             SCOPED_TRACE(c.what);
             ui::Dialog& page = *run.dlg.Page(c.tab);
-            ui::act::SelectTab(run.dlg, pagetest::kTabControl, c.tab);
+            ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, c.tab);
             page.EnableItem(c.listId, true);
             if (c.before) {
                 c.before(run);
@@ -213,10 +217,12 @@ TEST(PageOperator, AcceptedChoiceIsRememberedAfterTheSettersRefresh)
         std::int32_t remembered;  // what the page must remember afterwards
         int refused;
     } rows[] = {
-        {"PowerNotify", CMsrTestDlg::kControl, 1031, msrdisp::PowerNotify, 1, 1, 0},
-        {"ErrorReportingType", CMsrTestDlg::kTrackControl, 1024, msrdisp::ErrorReportingType, 1, 1, 0},
-        {"BinaryConversion", CMsrTestDlg::kTrackControl, 1195, msrdisp::BinaryConversion, 2, 2, 0},
-        {"TracksToRead", CMsrTestDlg::kTrackControl, 1022, msrdisp::TracksToRead, 10, 7, 0},
+        {"PowerNotify", CMsrTestDlg::kControl, control_ids::IDC_POWER_NOTIFY, msrdisp::PowerNotify, 1, 1, 0},
+        {"ErrorReportingType", CMsrTestDlg::kTrackControl, track_ids::IDC_ERROR_REPORTING_TYPE,
+         msrdisp::ErrorReportingType, 1, 1, 0},
+        {"BinaryConversion", CMsrTestDlg::kTrackControl, track_ids::IDC_BINARY_CONVERSION, msrdisp::BinaryConversion, 2,
+         2, 0},
+        {"TracksToRead", CMsrTestDlg::kTrackControl, track_ids::IDC_TRACKS_TO_READ, msrdisp::TracksToRead, 10, 7, 0},
     };
     RunMainWindow([&rows](MainRun& run) {
         CTabPageControl& control = *run.dlg.PageControl();
@@ -225,19 +231,19 @@ TEST(PageOperator, AcceptedChoiceIsRememberedAfterTheSettersRefresh)
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
             ui::Dialog& page = *run.dlg.Page(row.tab);
-            ui::act::SelectTab(run.dlg, pagetest::kTabControl, row.tab);
+            ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, row.tab);
             page.EnableItem(row.listId, true);
             run.msr.SetPutResult(row.dispid, 0);
             ui::act::SelectComboItem(page, row.listId, row.accepted);
             std::int32_t remembered = 0;
             switch (row.listId) {
-            case 1031:
+            case control_ids::IDC_POWER_NOTIFY:
                 remembered = control.LastPowerNotify();
                 break;
-            case 1024:
+            case track_ids::IDC_ERROR_REPORTING_TYPE:
                 remembered = track.LastErrorReportingType();
                 break;
-            case 1195:
+            case track_ids::IDC_BINARY_CONVERSION:
                 remembered = track.LastBinaryConversion();
                 break;
             default:
@@ -272,7 +278,7 @@ TEST(PageOperator, SetupTracksToReadClearsTrack3AndWritesBack)
         for (const SetupRow& row : rows) {
             SCOPED_TRACE("TracksToRead " + std::to_string(row.read));
             // Start from a visible selection so that "no item" is observable.
-            track.SetCurSel(1022, 0);
+            track.SetCurSel(track_ids::IDC_TRACKS_TO_READ, 0);
             run.msr.SetI4(msrdisp::TracksToRead, row.read);
             run.msr.ClearCalls();
             const int lines = CountReportLines(run.Report(), "SetTracksToRead");
@@ -282,12 +288,12 @@ TEST(PageOperator, SetupTracksToReadClearsTrack3AndWritesBack)
             ASSERT_EQ(put.args.size(), 1u);
             EXPECT_EQ(put.args[0].i4(), row.written);
             EXPECT_EQ(track.LastTracksToRead(), row.written);
-            const int sel = track.GetCurSel(1022);
+            const int sel = track.GetCurSel(track_ids::IDC_TRACKS_TO_READ);
             if (row.shown == nullptr) {
                 EXPECT_EQ(sel, -1);
             } else {
                 ASSERT_GE(sel, 0);
-                EXPECT_EQ(track.GetItemString(1022, sel), row.shown);
+                EXPECT_EQ(track.GetItemString(track_ids::IDC_TRACKS_TO_READ, sel), row.shown);
             }
             EXPECT_EQ(CountReportLines(run.Report(), "SetTracksToRead"), lines + 1);
         }
@@ -298,7 +304,7 @@ TEST(PageOperator, OpenSetsUpTracksToReadBeforeItsOwnLine)
 {
     RunMainWindow(
         [](MainRun& run) {
-            ui::act::Click(run.dlg, 1000);  // "Open"
+            ui::act::Click(run.dlg, res::IDC_OPEN);
             const std::string report = run.Report();
             const std::size_t setup = report.find("\tSetTracksToRead:\t");
             const std::size_t open = report.find("\tOpen:\t");
@@ -306,7 +312,9 @@ TEST(PageOperator, OpenSetsUpTracksToReadBeforeItsOwnLine)
             ASSERT_NE(open, std::string::npos);
             EXPECT_LT(setup, open);
             CTabPageTrackControl& track = *run.dlg.PageTrackControl();
-            EXPECT_EQ(track.GetItemString(1022, track.GetCurSel(1022)), "MSR_TR_1_2");
+            EXPECT_EQ(
+                track.GetItemString(track_ids::IDC_TRACKS_TO_READ, track.GetCurSel(track_ids::IDC_TRACKS_TO_READ)),
+                "MSR_TR_1_2");
             EXPECT_EQ(track.LastTracksToRead(), 3);
             // Leave the device closed again without the exit's Close run.
             run.dlg.m_bOpened = 0;
@@ -364,12 +372,13 @@ TEST(PageOperator, EveryWayOfTickingABoxRunsItsSetterOnceAndAClosedDeviceUndoesI
             run.msr.SetPutResult(msrdisp::DeviceEnabled, kClosed);
             run.msr.ClearCalls();
 
-            route.act(page, 1013);
+            route.act(page, control_ids::IDC_DEVICE_ENABLED);
 
             EXPECT_EQ(CountReportLines(run.Report(), "SetDeviceEnabled"), 1);
             ASSERT_EQ(run.msr.CallsExceptGets().size(), 1u) << "one put";
             EXPECT_EQ(LastPut(run.msr).dispid, msrdisp::DeviceEnabled);
-            EXPECT_EQ(page.IsDlgButtonChecked(1013), 0) << "the box shows the control: FALSE";
+            EXPECT_EQ(page.IsDlgButtonChecked(control_ids::IDC_DEVICE_ENABLED), 0)
+                << "the box shows the control: FALSE";
         });
     }
 }
@@ -377,22 +386,22 @@ TEST(PageOperator, EveryWayOfTickingABoxRunsItsSetterOnceAndAClosedDeviceUndoesI
 TEST(PageOperator, ListsChangeByKeyWhenFocusedAndNeverByAWheelPassingOver)
 {
     RunMainWindow([](MainRun& run) {
-        ui::act::SelectTab(run.dlg, pagetest::kTabControl, CMsrTestDlg::kTrackControl);
+        ui::act::SelectTab(run.dlg, res::IDC_PROPERTY_TAB, CMsrTestDlg::kTrackControl);
         ui::Dialog& page = *run.dlg.Page(CMsrTestDlg::kTrackControl);
         run.dlg.Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(run.dlg.Widget()));
         run.msr.ClearCalls();
-        QWidget* list = page.Item(1024);  // ErrorReportingType
-        const int before = page.GetCurSel(1024);
-        page.SetFocusTo(1020);  // ParseDecodeData has the focus
+        QWidget* list = page.Item(track_ids::IDC_ERROR_REPORTING_TYPE);
+        const int before = page.GetCurSel(track_ids::IDC_ERROR_REPORTING_TYPE);
+        page.SetFocusTo(track_ids::IDC_PARSE_DECODE_DATA);  // the focus is not on the list
         const QPointF at(list->width() / 2.0, list->height() / 2.0);
         QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(list, &wheel);
-        EXPECT_EQ(page.GetCurSel(1024), before);
+        EXPECT_EQ(page.GetCurSel(track_ids::IDC_ERROR_REPORTING_TYPE), before);
         EXPECT_TRUE(run.msr.CallsExceptGets().empty()) << "no setter ran";
 
-        page.SetFocusTo(1024);
+        page.SetFocusTo(track_ids::IDC_ERROR_REPORTING_TYPE);
         testsupport::Press(page.Widget(), Qt::Key_Down);
         EXPECT_EQ(CountReportLines(run.Report(), "SetErrorReportingType"), 1);
         EXPECT_EQ(run.msr.CallsExceptGets().size(), 1u);

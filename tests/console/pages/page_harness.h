@@ -5,6 +5,7 @@
 // first queues the step that answers it (run.script.Then(...)).
 #pragma once
 
+#include "console/res/main_dialog_res.h"
 #include "console/window/msr_test_dlg.h"
 #include "support/operator_script.h"
 #include "support/stand_in_msr.h"
@@ -19,16 +20,12 @@
 
 namespace pagetest {
 
-inline constexpr int kMainTemplate = 102;
-inline constexpr int kReportBox = 1009;
-inline constexpr int kTabControl = 1007;
-
 struct MainRun {
     CMsrTestDlg& dlg;
     testsupport::StandInScript& msr;
     testsupport::OperatorScript& script;
 
-    std::string Report() const { return dlg.GetDlgItemText(kReportBox); }
+    std::string Report() const { return dlg.GetDlgItemText(res::IDC_REPORT); }
 };
 
 using Body = std::function<void(MainRun&)>;
@@ -48,7 +45,7 @@ inline void RunMainWindow(const Body& body, const Setup& setup = {})
         MainRun run{dlg, *msr, script};
         bool ran = false;
         script.Then([&](ui::ModalView& view) {
-            ASSERT_EQ(view.TemplateId(), kMainTemplate);
+            ASSERT_EQ(view.TemplateId(), res::IDD_MSRTEST_DIALOG);
             ran = true;
             body(run);
             dlg.EndDialog(ui::IDCANCEL);

@@ -6,6 +6,7 @@
 
 #include "console/pages/tab_page_control.h"
 #include "console/pages/tab_page_track_control.h"
+#include "console/res/page_templates.h"
 #include "strivo/msr/msr_dispids.h"
 
 #include <functional>
@@ -16,6 +17,8 @@ namespace {
 
 using pagetest::MainRun;
 using pagetest::RunMainWindow;
+namespace control_ids = res::control_page;
+namespace track_ids = res::track_control_page;
 
 using PageOp = std::function<void(MainRun&)>;
 
@@ -34,28 +37,29 @@ struct BoolRow {
 const std::vector<BoolRow>& BoolRows()
 {
     static const std::vector<BoolRow> rows = {
-        {"Claimed", msrdisp::Claimed, 1011, ControlPage, [](MainRun& r) { r.dlg.PageControl()->ShowClaimed(); }},
-        {"AutoDisable", msrdisp::AutoDisable, 1010, ControlPage,
+        {"Claimed", msrdisp::Claimed, control_ids::IDC_CLAIMED, ControlPage,
+         [](MainRun& r) { r.dlg.PageControl()->ShowClaimed(); }},
+        {"AutoDisable", msrdisp::AutoDisable, control_ids::IDC_AUTO_DISABLE, ControlPage,
          [](MainRun& r) { r.dlg.PageControl()->ShowAutoDisable(); }},
-        {"DeviceEnabled", msrdisp::DeviceEnabled, 1013, ControlPage,
+        {"DeviceEnabled", msrdisp::DeviceEnabled, control_ids::IDC_DEVICE_ENABLED, ControlPage,
          [](MainRun& r) { r.dlg.PageControl()->ShowDeviceEnabled(); }},
-        {"FreezeEvents", msrdisp::FreezeEvents, 1014, ControlPage,
+        {"FreezeEvents", msrdisp::FreezeEvents, control_ids::IDC_FREEZE_EVENTS, ControlPage,
          [](MainRun& r) { r.dlg.PageControl()->ShowFreezeEvents(); }},
-        {"DataEventEnabled", msrdisp::DataEventEnabled, 1012, ControlPage,
+        {"DataEventEnabled", msrdisp::DataEventEnabled, control_ids::IDC_DATA_EVENT_ENABLED, ControlPage,
          [](MainRun& r) { r.dlg.PageControl()->ShowDataEventEnabled(); }},
-        {"CapISO", msrdisp::CapISO, 1015, TrackPage,
+        {"CapISO", msrdisp::CapISO, track_ids::IDC_CAP_ISO, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowTrackCapabilities(); }},
-        {"CapJISOne", msrdisp::CapJISOne, 1016, TrackPage,
+        {"CapJISOne", msrdisp::CapJISOne, track_ids::IDC_CAP_JIS_ONE, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowTrackCapabilities(); }},
-        {"CapJISTwo", msrdisp::CapJISTwo, 1017, TrackPage,
+        {"CapJISTwo", msrdisp::CapJISTwo, track_ids::IDC_CAP_JIS_TWO, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowTrackCapabilities(); }},
-        {"CapTransmitSentinels", msrdisp::CapTransmitSentinels, 1018, TrackPage,
+        {"CapTransmitSentinels", msrdisp::CapTransmitSentinels, track_ids::IDC_CAP_TRANSMIT_SENTINELS, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowCapTransmitSentinels(); }},
-        {"DecodeData", msrdisp::DecodeData, 1019, TrackPage,
+        {"DecodeData", msrdisp::DecodeData, track_ids::IDC_DECODE_DATA, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowDecodeData(); }},
-        {"ParseDecodeData", msrdisp::ParseDecodeData, 1020, TrackPage,
+        {"ParseDecodeData", msrdisp::ParseDecodeData, track_ids::IDC_PARSE_DECODE_DATA, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowParseDecodeData(); }},
-        {"TransmitSentinels", msrdisp::TransmitSentinels, 1021, TrackPage,
+        {"TransmitSentinels", msrdisp::TransmitSentinels, track_ids::IDC_TRANSMIT_SENTINELS, TrackPage,
          [](MainRun& r) { r.dlg.PageTrackControl()->ShowTransmitSentinels(); }},
     };
     return rows;
@@ -95,18 +99,22 @@ struct NamedRow {
 TEST(PageRefresh, NamedFieldsShowNamesAndKeepTextOutOfRange)
 {
     const NamedRow rows[] = {
-        {"CapPowerReporting", msrdisp::CapPowerReporting, 1035, 1, "STANDARD", 0, "NONE"},
-        {"CapPowerReporting", msrdisp::CapPowerReporting, 1035, 0, "NONE", 2, "ADANCED"},
-        {"CapPowerReporting", msrdisp::CapPowerReporting, 1035, 2, "ADANCED", -1, nullptr},
-        {"CapPowerReporting", msrdisp::CapPowerReporting, 1035, 2, "ADANCED", 3, nullptr},
-        {"PowerState", msrdisp::PowerState, 1034, 2001, "ONLINE", 2000, "UNKNOWN"},
-        {"PowerState", msrdisp::PowerState, 1034, 2001, "ONLINE", 2004, "OFF_OFFLINE"},
-        {"PowerState", msrdisp::PowerState, 1034, 2002, "OFF", 1999, nullptr},
-        {"PowerState", msrdisp::PowerState, 1034, 2003, "OFFLINE", 2005, nullptr},
-        {"State", msrdisp::State, 1033, 2, "IDLE", 1, "CLOSED"},
-        {"State", msrdisp::State, 1033, 2, "IDLE", 4, "ERROR"},
-        {"State", msrdisp::State, 1033, 3, "BUSY", 0, nullptr},
-        {"State", msrdisp::State, 1033, 4, "ERROR", 5, nullptr},
+        {"CapPowerReporting", msrdisp::CapPowerReporting, control_ids::IDC_CAP_POWER_REPORTING, 1, "STANDARD", 0,
+         "NONE"},
+        {"CapPowerReporting", msrdisp::CapPowerReporting, control_ids::IDC_CAP_POWER_REPORTING, 0, "NONE", 2,
+         "ADANCED"},
+        {"CapPowerReporting", msrdisp::CapPowerReporting, control_ids::IDC_CAP_POWER_REPORTING, 2, "ADANCED", -1,
+         nullptr},
+        {"CapPowerReporting", msrdisp::CapPowerReporting, control_ids::IDC_CAP_POWER_REPORTING, 2, "ADANCED", 3,
+         nullptr},
+        {"PowerState", msrdisp::PowerState, control_ids::IDC_POWER_STATE, 2001, "ONLINE", 2000, "UNKNOWN"},
+        {"PowerState", msrdisp::PowerState, control_ids::IDC_POWER_STATE, 2001, "ONLINE", 2004, "OFF_OFFLINE"},
+        {"PowerState", msrdisp::PowerState, control_ids::IDC_POWER_STATE, 2002, "OFF", 1999, nullptr},
+        {"PowerState", msrdisp::PowerState, control_ids::IDC_POWER_STATE, 2003, "OFFLINE", 2005, nullptr},
+        {"State", msrdisp::State, control_ids::IDC_STATE, 2, "IDLE", 1, "CLOSED"},
+        {"State", msrdisp::State, control_ids::IDC_STATE, 2, "IDLE", 4, "ERROR"},
+        {"State", msrdisp::State, control_ids::IDC_STATE, 3, "BUSY", 0, nullptr},
+        {"State", msrdisp::State, control_ids::IDC_STATE, 4, "ERROR", 5, nullptr},
     };
     RunMainWindow([&rows](MainRun& run) {
         CTabPageControl& page = *run.dlg.PageControl();
@@ -137,13 +145,13 @@ TEST(PageRefresh, NamedFieldsNeverSetStayEmptyOutOfRange)
         [](MainRun& run) {
             CTabPageControl& page = *run.dlg.PageControl();
             // The window's start-up ShowState met State 0.
-            EXPECT_EQ(page.GetDlgItemText(1033), "");
+            EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_STATE), "");
             page.ShowCapPowerReporting();
             page.ShowPowerState();
             page.ShowState();
-            EXPECT_EQ(page.GetDlgItemText(1035), "");
-            EXPECT_EQ(page.GetDlgItemText(1034), "");
-            EXPECT_EQ(page.GetDlgItemText(1033), "");
+            EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_CAP_POWER_REPORTING), "");
+            EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_POWER_STATE), "");
+            EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_STATE), "");
         },
         [](testsupport::StandInScript& msr) {
             msr.SetI4(msrdisp::CapPowerReporting, 3);
@@ -163,17 +171,17 @@ TEST(PageRefresh, DataCountAndCheckHealthText)
         for (const auto& c : counts) {
             run.msr.SetI4(msrdisp::DataCount, c.value);
             page.ShowDataCount();
-            EXPECT_EQ(page.GetDlgItemText(1036), c.shown) << c.value;
+            EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_DATA_COUNT), c.shown) << c.value;
         }
         run.msr.SetString(msrdisp::CheckHealthText, "Internal HCheck: Successful");
         page.ShowCheckHealthText();
-        EXPECT_EQ(page.GetDlgItemText(1037), "Internal HCheck: Successful");
+        EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_CHECK_HEALTH_TEXT), "Internal HCheck: Successful");
         run.msr.SetOleString(msrdisp::CheckHealthText, com::OleString(u"OK\0hidden", 9));
         page.ShowCheckHealthText();
-        EXPECT_EQ(page.GetDlgItemText(1037), "OK");
+        EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_CHECK_HEALTH_TEXT), "OK");
         run.msr.SetString(msrdisp::CheckHealthText, "");
         page.ShowCheckHealthText();
-        EXPECT_EQ(page.GetDlgItemText(1037), "");
+        EXPECT_EQ(page.GetDlgItemText(control_ids::IDC_CHECK_HEALTH_TEXT), "");
     });
 }
 
@@ -195,24 +203,26 @@ TEST(PageRefresh, IndexedListsSelectAndRememberTheValue)
         for (const ListRow& row : powerNotify) {
             run.msr.SetI4(msrdisp::PowerNotify, row.value);
             control.ShowPowerNotify();
-            EXPECT_EQ(control.GetCurSel(1031), row.selection) << "PowerNotify " << row.value;
+            EXPECT_EQ(control.GetCurSel(control_ids::IDC_POWER_NOTIFY), row.selection) << "PowerNotify " << row.value;
             EXPECT_EQ(control.LastPowerNotify(), row.value) << "PowerNotify " << row.value;
         }
         for (const ListRow& row : errorReporting) {
             run.msr.SetI4(msrdisp::ErrorReportingType, row.value);
             track.ShowErrorReportingType();
-            EXPECT_EQ(track.GetCurSel(1024), row.selection) << "ErrorReportingType " << row.value;
+            EXPECT_EQ(track.GetCurSel(track_ids::IDC_ERROR_REPORTING_TYPE), row.selection)
+                << "ErrorReportingType " << row.value;
             EXPECT_EQ(track.LastErrorReportingType(), row.value) << "ErrorReportingType " << row.value;
         }
         for (const ListRow& row : binaryConversion) {
             run.msr.SetI4(msrdisp::BinaryConversion, row.value);
             track.ShowBinaryConversion();
-            EXPECT_EQ(track.GetCurSel(1195), row.selection) << "BinaryConversion " << row.value;
+            EXPECT_EQ(track.GetCurSel(track_ids::IDC_BINARY_CONVERSION), row.selection)
+                << "BinaryConversion " << row.value;
             EXPECT_EQ(track.LastBinaryConversion(), row.value) << "BinaryConversion " << row.value;
         }
-        EXPECT_EQ(control.GetItemString(1031, 1), "ENABLED");
-        EXPECT_EQ(track.GetItemString(1024, 1), "MSR_ERT_TRACK");
-        EXPECT_EQ(track.GetItemString(1195, 2), "OPOS_BC_DECIMAL");
+        EXPECT_EQ(control.GetItemString(control_ids::IDC_POWER_NOTIFY, 1), "ENABLED");
+        EXPECT_EQ(track.GetItemString(track_ids::IDC_ERROR_REPORTING_TYPE, 1), "MSR_ERT_TRACK");
+        EXPECT_EQ(track.GetItemString(track_ids::IDC_BINARY_CONVERSION, 2), "OPOS_BC_DECIMAL");
     });
 }
 
@@ -236,16 +246,16 @@ TEST(PageRefresh, RefreshRaisesNoOperatorEventAndLeavesTracksToRead)
         for (const BoolRow& row : BoolRows()) {
             EXPECT_EQ(row.page(run).IsDlgButtonChecked(row.checkId), 1) << row.name;
         }
-        EXPECT_EQ(run.dlg.PageControl()->GetCurSel(1031), 1);
-        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(1024), 1);
-        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(1195), 2);
+        EXPECT_EQ(run.dlg.PageControl()->GetCurSel(control_ids::IDC_POWER_NOTIFY), 1);
+        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(track_ids::IDC_ERROR_REPORTING_TYPE), 1);
+        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(track_ids::IDC_BINARY_CONVERSION), 2);
         // No setter ran: no put, no report line; TracksToRead was not read.
         EXPECT_TRUE(run.msr.CallsExceptGets().empty());
         EXPECT_EQ(run.Report(), report);
         for (const testsupport::RecordedCall& call : run.msr.Calls()) {
             EXPECT_NE(call.dispid, msrdisp::TracksToRead) << "a refresh read TracksToRead";
         }
-        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(1022), 4);
+        EXPECT_EQ(run.dlg.PageTrackControl()->GetCurSel(track_ids::IDC_TRACKS_TO_READ), 4);
     });
 }
 

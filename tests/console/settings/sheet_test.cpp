@@ -5,6 +5,7 @@
 // is called from within the window's modal run as its command would be.
 #include "console/pages/page_harness.h"
 
+#include "console/res/settings_templates.h"
 #include "console/settings/dio_property_sheet.h"
 #include "console/settings/pp_general_set.h"
 #include "console/settings/pp_layout_pages.h"
@@ -22,10 +23,35 @@ namespace {
 
 using pagetest::MainRun;
 using pagetest::RunMainWindow;
+namespace general_ids = res::general_set_page;
+namespace terminator_ids = res::terminator_page;
+namespace rs232_ids = res::rs232_param_page;
+namespace track_set_ids = res::track_set_page;
+namespace output_fmt_ids = res::output_fmt_page;
+namespace msr_edit_ids = res::msr_edit_page;
 
 // The 21 radio buttons of the General Settings page.
-const int kGeneralRadios[] = {1069, 1070, 1050, 1053, 1054, 1055, 1051, 1052, 1071, 1074, 1072,
-                              1073, 1056, 1057, 1058, 1060, 1061, 1062, 1063, 1064, 1065};
+const int kGeneralRadios[] = {general_ids::IDC_READING_ENABLED,
+                              general_ids::IDC_READING_DISABLED,
+                              general_ids::IDC_TERMINAL_PC_AT,
+                              general_ids::IDC_TERMINAL_PS2_25_30,
+                              general_ids::IDC_TERMINAL_PS2_50_60_80,
+                              general_ids::IDC_TERMINAL_PS2_70,
+                              general_ids::IDC_TERMINAL_MAC_ADB,
+                              general_ids::IDC_TERMINAL_RS232,
+                              general_ids::IDC_DECODE_RAW,
+                              general_ids::IDC_DECODE_BOTH_DIRECTIONS,
+                              general_ids::IDC_DECODE_ALONG,
+                              general_ids::IDC_DECODE_AGAINST,
+                              general_ids::IDC_BEEP_OFF,
+                              general_ids::IDC_BEEP_LOW,
+                              general_ids::IDC_BEEP_HIGH,
+                              general_ids::IDC_DELAY_2_MS,
+                              general_ids::IDC_DELAY_5_MS,
+                              general_ids::IDC_DELAY_10_MS,
+                              general_ids::IDC_DELAY_20_MS,
+                              general_ids::IDC_DELAY_50_MS,
+                              general_ids::IDC_DELAY_100_MS};
 
 std::map<int, int> GeneralMarks(const ui::Dialog& page)
 {
@@ -92,18 +118,43 @@ TEST(ReaderSettingsSheet, TabsAndGeneralSettingsOnOpening)
         ASSERT_NE(generalPage, nullptr);
         CPPGeneralSet& general = *generalPage;
         const std::map<int, int> expected = {
-            {1069, 1}, {1070, 0}, {1050, 0}, {1053, 0}, {1054, 0}, {1055, 0}, {1051, 0},
-            {1052, 1}, {1071, 0}, {1074, 1}, {1072, 0}, {1073, 0}, {1056, 0}, {1057, 0},
-            {1058, 1}, {1060, 0}, {1061, 1}, {1062, 0}, {1063, 0}, {1064, 0}, {1065, 0},
+            {general_ids::IDC_READING_ENABLED, 1},
+            {general_ids::IDC_READING_DISABLED, 0},
+            {general_ids::IDC_TERMINAL_PC_AT, 0},
+            {general_ids::IDC_TERMINAL_PS2_25_30, 0},
+            {general_ids::IDC_TERMINAL_PS2_50_60_80, 0},
+            {general_ids::IDC_TERMINAL_PS2_70, 0},
+            {general_ids::IDC_TERMINAL_MAC_ADB, 0},
+            {general_ids::IDC_TERMINAL_RS232, 1},
+            {general_ids::IDC_DECODE_RAW, 0},
+            {general_ids::IDC_DECODE_BOTH_DIRECTIONS, 1},
+            {general_ids::IDC_DECODE_ALONG, 0},
+            {general_ids::IDC_DECODE_AGAINST, 0},
+            {general_ids::IDC_BEEP_OFF, 0},
+            {general_ids::IDC_BEEP_LOW, 0},
+            {general_ids::IDC_BEEP_HIGH, 1},
+            {general_ids::IDC_DELAY_2_MS, 0},
+            {general_ids::IDC_DELAY_5_MS, 1},
+            {general_ids::IDC_DELAY_10_MS, 0},
+            {general_ids::IDC_DELAY_20_MS, 0},
+            {general_ids::IDC_DELAY_50_MS, 0},
+            {general_ids::IDC_DELAY_100_MS, 0},
         };
         EXPECT_EQ(GeneralMarks(general), expected);
-        for (int id : {1050, 1053, 1054, 1055, 1051, 1052, 1060, 1061, 1062, 1063, 1064, 1065}) {
+        for (int id : {general_ids::IDC_TERMINAL_PC_AT, general_ids::IDC_TERMINAL_PS2_25_30,
+                       general_ids::IDC_TERMINAL_PS2_50_60_80, general_ids::IDC_TERMINAL_PS2_70,
+                       general_ids::IDC_TERMINAL_MAC_ADB, general_ids::IDC_TERMINAL_RS232, general_ids::IDC_DELAY_2_MS,
+                       general_ids::IDC_DELAY_5_MS, general_ids::IDC_DELAY_10_MS, general_ids::IDC_DELAY_20_MS,
+                       general_ids::IDC_DELAY_50_MS, general_ids::IDC_DELAY_100_MS}) {
             EXPECT_FALSE(general.IsItemEnabled(id)) << id;
         }
-        for (int id : {1069, 1070, 1071, 1074, 1072, 1073, 1056, 1057, 1058, 1067}) {
+        for (int id : {general_ids::IDC_READING_ENABLED, general_ids::IDC_READING_DISABLED, general_ids::IDC_DECODE_RAW,
+                       general_ids::IDC_DECODE_BOTH_DIRECTIONS, general_ids::IDC_DECODE_ALONG,
+                       general_ids::IDC_DECODE_AGAINST, general_ids::IDC_BEEP_OFF, general_ids::IDC_BEEP_LOW,
+                       general_ids::IDC_BEEP_HIGH, general_ids::IDC_DEFAULT}) {
             EXPECT_TRUE(general.IsItemEnabled(id)) << id;
         }
-        EXPECT_FALSE(general.IsItemEnabled(1068));
+        EXPECT_FALSE(general.IsItemEnabled(general_ids::IDC_KEYBOARD_REFERENCE));
         EXPECT_FALSE(general.IsItemEnabled(ui::ID_HELP));
         EXPECT_EQ(general.Settings().msrReading, '1');
         EXPECT_EQ(general.Settings().beep, '2');
@@ -130,26 +181,26 @@ TEST(ReaderSettingsSheet, RadioClicksAndDefaultOnTheGeneralPage)
         const std::map<int, int> opening = GeneralMarks(general);
 
         // "Default  " with every code at its default changes no mark.
-        view.Click(1067);
+        view.Click(general_ids::IDC_DEFAULT);
         EXPECT_EQ(GeneralMarks(general), opening);
 
         // Clicking the checked radio stores the same code; nothing moves.
-        view.Click(1058);
+        view.Click(general_ids::IDC_BEEP_HIGH);
         EXPECT_EQ(general.Settings().beep, '2');
         EXPECT_EQ(GeneralMarks(general), opening);
 
         // "LOW", then "Default  ": back to "HIGH".
-        view.Click(1057);
+        view.Click(general_ids::IDC_BEEP_LOW);
         EXPECT_EQ(general.Settings().beep, '1');
-        EXPECT_EQ(general.IsDlgButtonChecked(1057), 1);
-        EXPECT_EQ(general.IsDlgButtonChecked(1058), 0);
-        view.Click(1070);
-        view.Click(1073);
+        EXPECT_EQ(general.IsDlgButtonChecked(general_ids::IDC_BEEP_LOW), 1);
+        EXPECT_EQ(general.IsDlgButtonChecked(general_ids::IDC_BEEP_HIGH), 0);
+        view.Click(general_ids::IDC_READING_DISABLED);
+        view.Click(general_ids::IDC_DECODE_AGAINST);
         EXPECT_EQ(general.Settings().msrReading, '0');
         EXPECT_EQ(general.Settings().decodingMethod, '3');
-        EXPECT_EQ(general.IsDlgButtonChecked(1069), 0) << "one group per box";
-        EXPECT_EQ(general.IsDlgButtonChecked(1052), 1) << "other boxes untouched";
-        view.Click(1067);
+        EXPECT_EQ(general.IsDlgButtonChecked(general_ids::IDC_READING_ENABLED), 0) << "one group per box";
+        EXPECT_EQ(general.IsDlgButtonChecked(general_ids::IDC_TERMINAL_RS232), 1) << "other boxes untouched";
+        view.Click(general_ids::IDC_DEFAULT);
         EXPECT_EQ(GeneralMarks(general), opening);
         EXPECT_EQ(general.Settings().beep, '2');
         EXPECT_EQ(general.Settings().msrReading, '1');
@@ -164,20 +215,20 @@ TEST(ReaderSettingsSheet, NothingIsKeptBetweenTwoRuns)
 {
     RunDirectIO({
         [](ui::ModalView& view) {
-            view.Click(1070);
+            view.Click(general_ids::IDC_READING_DISABLED);
             ASSERT_NE(GeneralPage(view), nullptr);
             EXPECT_EQ(GeneralPage(view)->Settings().msrReading, '0');
             view.SelectTab(1);
-            view.AsSheet()->Page(1)->SetDlgItemText(1084, "typed preamble");
+            view.AsSheet()->Page(1)->SetDlgItemText(terminator_ids::IDC_PREAMBLE, "typed preamble");
             view.ClickButton("OK");
         },
         [](ui::ModalView& view) {
             CPPGeneralSet* general = GeneralPage(view);
             ASSERT_NE(general, nullptr);
-            EXPECT_EQ(general->IsDlgButtonChecked(1069), 1);
-            EXPECT_EQ(general->IsDlgButtonChecked(1070), 0);
+            EXPECT_EQ(general->IsDlgButtonChecked(general_ids::IDC_READING_ENABLED), 1);
+            EXPECT_EQ(general->IsDlgButtonChecked(general_ids::IDC_READING_DISABLED), 0);
             EXPECT_EQ(general->Settings().msrReading, '1');
-            EXPECT_EQ(view.AsSheet()->Page(1)->GetDlgItemText(1084), "");
+            EXPECT_EQ(view.AsSheet()->Page(1)->GetDlgItemText(terminator_ids::IDC_PREAMBLE), "");
             view.PressEscape();
         },
     });
@@ -188,16 +239,16 @@ TEST(ReaderSettingsSheet, LayoutPagesRadiosAreGroupsOfTheirOwn)
     RunDirectIO({[](ui::ModalView& view) {
         view.SelectTab(2);  // "RS232"
         ui::Dialog& rs232 = *view.AsSheet()->Page(2);
-        view.Click(1095);  // "Odd"
-        view.Click(1096);  // "Even"
-        EXPECT_EQ(rs232.IsDlgButtonChecked(1095), 1);
-        EXPECT_EQ(rs232.IsDlgButtonChecked(1096), 1);
+        view.Click(rs232_ids::IDC_PARITY_ODD);
+        view.Click(rs232_ids::IDC_PARITY_EVEN);
+        EXPECT_EQ(rs232.IsDlgButtonChecked(rs232_ids::IDC_PARITY_ODD), 1);
+        EXPECT_EQ(rs232.IsDlgButtonChecked(rs232_ids::IDC_PARITY_EVEN), 1);
         view.SelectTab(1);  // "Pre/Postamble"
         ui::Dialog& terminator = *view.AsSheet()->Page(1);
-        view.Click(1080);
-        view.Click(1081);
-        EXPECT_EQ(terminator.IsDlgButtonChecked(1080), 1);
-        EXPECT_EQ(terminator.IsDlgButtonChecked(1081), 1);
+        view.Click(terminator_ids::IDC_TERMINATOR_CR);
+        view.Click(terminator_ids::IDC_TERMINATOR_LF);
+        EXPECT_EQ(terminator.IsDlgButtonChecked(terminator_ids::IDC_TERMINATOR_CR), 1);
+        EXPECT_EQ(terminator.IsDlgButtonChecked(terminator_ids::IDC_TERMINATOR_LF), 1);
         view.ClickButton("OK");
     }});
 }
@@ -213,10 +264,18 @@ TEST(ReaderSettingsSheet, LayoutPagesButtonsDoNothing)
 {
     // clang-format off
     const DeadButton buttons[] = {
-        {1, 1089, "Default"}, {1, 1068, "Keyboard Reference"}, {2, 1092, "Default  "},
-        {3, 1067, "Default"}, {3, 1068, "Keyboard Reference"}, {4, 1067, "Default"},
-        {5, 1166, "New Field"}, {5, 1159, "Add"},              {5, 1160, "Edit"},
-        {5, 1161, "Delete"},  {5, 1162, "Clear"},              {5, 1165, "Keyboard Reference"},
+        {1, terminator_ids::IDC_DEFAULT, "Default"},
+        {1, terminator_ids::IDC_KEYBOARD_REFERENCE, "Keyboard Reference"},
+        {2, rs232_ids::IDC_DEFAULT, "Default  "},
+        {3, track_set_ids::IDC_DEFAULT, "Default"},
+        {3, track_set_ids::IDC_KEYBOARD_REFERENCE, "Keyboard Reference"},
+        {4, output_fmt_ids::IDC_DEFAULT, "Default"},
+        {5, msr_edit_ids::IDC_NEW_FIELD, "New Field"},
+        {5, msr_edit_ids::IDC_ADD, "Add"},
+        {5, msr_edit_ids::IDC_EDIT, "Edit"},
+        {5, msr_edit_ids::IDC_DELETE, "Delete"},
+        {5, msr_edit_ids::IDC_CLEAR, "Clear"},
+        {5, msr_edit_ids::IDC_KEYBOARD_REFERENCE, "Keyboard Reference"},
     };
     // clang-format on
     int helpCalls = 0;
@@ -229,10 +288,10 @@ TEST(ReaderSettingsSheet, LayoutPagesButtonsDoNothing)
         }
         // Put some state on the enabled pages so that a reset would show.
         view.SelectTab(1);
-        view.Click(1079);
-        sheet.Page(1)->SetDlgItemText(1084, "pre");
+        view.Click(terminator_ids::IDC_TERMINATOR_CR_LF);
+        sheet.Page(1)->SetDlgItemText(terminator_ids::IDC_PREAMBLE, "pre");
         view.SelectTab(2);
-        view.Click(1112);
+        view.Click(rs232_ids::IDC_BAUD_9600);
         const auto snapshot = [&sheet] {
             std::vector<std::string> s;
             for (int p = 1; p < 6; ++p) {
@@ -256,10 +315,10 @@ TEST(ReaderSettingsSheet, LayoutPagesButtonsDoNothing)
         }
         EXPECT_EQ(helpCalls, 0);
         // The lists are empty and stay so.
-        EXPECT_EQ(sheet.Page(1)->GetCount(1087), 0);
-        EXPECT_EQ(sheet.Page(1)->GetCount(1088), 0);
-        EXPECT_EQ(sheet.Page(3)->GetCount(1124), 0);
-        EXPECT_EQ(sheet.Page(5)->GetCount(1149), 0);
+        EXPECT_EQ(sheet.Page(1)->GetCount(terminator_ids::IDC_PREAMBLE_CHAR_INPUT), 0);
+        EXPECT_EQ(sheet.Page(1)->GetCount(terminator_ids::IDC_POSTAMBLE_CHAR_INPUT), 0);
+        EXPECT_EQ(sheet.Page(3)->GetCount(track_set_ids::IDC_SEPARATOR_CHAR_INPUT), 0);
+        EXPECT_EQ(sheet.Page(5)->GetCount(msr_edit_ids::IDC_FORMULA), 0);
         // The sheet's own Help does nothing; a page's Help reaches the
         // application's help route.
         QPushButton* sheetHelp = SheetButton(view, "Help");

@@ -7,6 +7,7 @@
 #include "console/pages/tab_page_control.h"
 #include "console/res/dialogs_health.h"
 #include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 
@@ -379,7 +380,8 @@ TEST_F(ConsoleTest, CheckHealthTextShownAfterTheCheck)
                 }
             });
             ui::act::Click(d, res::IDC_CHECK_HEALTH);
-            EXPECT_EQ(d.PageControl()->GetDlgItemText(1037), "Internal HCheck: Successful");
+            EXPECT_EQ(d.PageControl()->GetDlgItemText(res::control_page::IDC_CHECK_HEALTH_TEXT),
+                      "Internal HCheck: Successful");
             script->SetHook(nullptr);
         },
         {Levels({})});

@@ -9,6 +9,7 @@
 #include "console/pages/tab_page_track_data.h"
 #include "console/res/dialogs_error.h"
 #include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "dialogkit/application.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/msr/msr_dispids.h"
@@ -33,8 +34,9 @@ TEST_F(ConsoleTest, DataEventShowsTheCardAtOnce)
         ASSERT_TRUE(script->Fire(msrdisp::DataEvent, {Variant::FromI4(0)}));
         EXPECT_EQ(Transcript(), (Lines{"event DataEvent(0)", "put DataEventEnabled = TRUE", kRefresh,
                                        "report OnMsrDataEvent:\tDataEvent is received."}));
-        EXPECT_EQ(d.PageTrackData()->GetDlgItemText(1028), "B4111111111111111^DOE/JOHN^3012");
-        EXPECT_EQ(d.PageParsedData()->GetDlgItemText(1013), "DOE");
+        EXPECT_EQ(d.PageTrackData()->GetDlgItemText(res::track_data_page::IDC_TRACK1_DATA),
+                  "B4111111111111111^DOE/JOHN^3012");
+        EXPECT_EQ(d.PageParsedData()->GetDlgItemText(res::parsed_data_page::IDC_SURNAME), "DOE");
     });
 }
 

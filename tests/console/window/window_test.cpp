@@ -6,7 +6,9 @@
 #include "console/pages/tab_page_control.h"
 #include "console/pages/tab_page_description.h"
 #include "console/pages/tab_page_track_data.h"
+#include "console/res/app_about_template.h"
 #include "console/res/main_dialog_res.h"
+#include "console/res/page_templates.h"
 #include "dialogkit/application.h"
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
@@ -80,11 +82,12 @@ TEST_F(ConsoleTest, StartsWithControlTabFocusOnClearReportAndDescriptionFilled)
         EXPECT_EQ(d.FocusedId(), res::IDC_CLEAR_REPORT);
         EXPECT_EQ(d.GetDlgItemText(res::IDC_REPORT), "");
 
-        EXPECT_EQ(d.PageDescription()->GetDlgItemText(1038), "Stand-in MSR control");
-        EXPECT_EQ(d.PageDescription()->GetDlgItemText(1010), "1012003");
-        EXPECT_EQ(d.PageDescription()->GetDlgItemText(1011), "");
-        EXPECT_EQ(d.PageControl()->GetDlgItemText(1033), "CLOSED");
-        EXPECT_EQ(d.PageTrackData()->GetDlgItemText(1028), "");
+        EXPECT_EQ(d.PageDescription()->GetDlgItemText(res::description_page::IDC_CONTROL_DESCRIPTION),
+                  "Stand-in MSR control");
+        EXPECT_EQ(d.PageDescription()->GetDlgItemText(res::description_page::IDC_CONTROL_VERSION), "1012003");
+        EXPECT_EQ(d.PageDescription()->GetDlgItemText(res::description_page::IDC_SERVICE_DESCRIPTION), "");
+        EXPECT_EQ(d.PageControl()->GetDlgItemText(res::control_page::IDC_STATE), "CLOSED");
+        EXPECT_EQ(d.PageTrackData()->GetDlgItemText(res::track_data_page::IDC_TRACK1_DATA), "");
     });
 }
 
@@ -286,7 +289,7 @@ TEST_F(ConsoleTest, SystemMenuShowsAboutBox)
                                                                  },
                                                                  [&](ui::ModalView& about) {
                                                                      aboutShown = true;
-                                                                     EXPECT_EQ(about.TemplateId(), 100);
+                                                                     EXPECT_EQ(about.TemplateId(), res::IDD_ABOUTBOX);
                                                                      about.PressEscape();
                                                                  },
                                                              });
