@@ -310,28 +310,28 @@ ui::CS_VScroll |
 """)]),
 Mutant('15a', "Track Data page: track 2 read before track 1's discretionary data", 'src/console/pages/tab_page_track_data.cpp', [
     Edit(old=r"""
-    SetDlgItemText(1026, msr.GetTrack1DiscretionaryData().c_str());
-    SetDlgItemText(1010, msr.GetTrack2Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK1_DISCRETIONARY_DATA, msr.GetTrack1DiscretionaryData().c_str());
+    SetDlgItemText(ids::IDC_TRACK2_DATA, msr.GetTrack2Data().c_str());
 """,
          new=r"""
-    SetDlgItemText(1010, msr.GetTrack2Data().c_str());
-    SetDlgItemText(1026, msr.GetTrack1DiscretionaryData().c_str());
+    SetDlgItemText(ids::IDC_TRACK2_DATA, msr.GetTrack2Data().c_str());
+    SetDlgItemText(ids::IDC_TRACK1_DISCRETIONARY_DATA, msr.GetTrack1DiscretionaryData().c_str());
 """)]),
 Mutant('15b', 'Parsed Data page: title read before surname', 'src/console/pages/tab_page_parsed_data.cpp', [
     Edit(old=r"""
-    SetDlgItemText(1013, msr.GetSurname().c_str());
-    SetDlgItemText(1014, msr.GetTitle().c_str());
+    SetDlgItemText(ids::IDC_SURNAME, msr.GetSurname().c_str());
+    SetDlgItemText(ids::IDC_TITLE, msr.GetTitle().c_str());
 """,
          new=r"""
-    SetDlgItemText(1014, msr.GetTitle().c_str());
-    SetDlgItemText(1013, msr.GetSurname().c_str());
+    SetDlgItemText(ids::IDC_TITLE, msr.GetTitle().c_str());
+    SetDlgItemText(ids::IDC_SURNAME, msr.GetSurname().c_str());
 """)]),
-Mutant('16', 'start-up: control version written to another field than 1010', 'src/console/pages/tab_page_description.cpp', [
+Mutant('16', "start-up: control version written to the service version's field", 'src/console/pages/tab_page_description.cpp', [
     Edit(old=r"""
-SetDlgItemText(1010, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
+SetDlgItemText(ids::IDC_CONTROL_VERSION, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
 """,
          new=r"""
-SetDlgItemText(1012, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
+SetDlgItemText(ids::IDC_SERVICE_VERSION, std::to_string(m_pMain->m_msr.GetDeviceControlVersion()));
 """)]),
 Mutant('17a', 'minimised icon not centred', 'src/console/window/msr_test_dlg.cpp', [
     Edit(old=r"""
