@@ -30,29 +30,12 @@ int CoInitializeCount() { return g_initCount.load(); }
 
 void SetCoInitializeFailure(bool fail) { g_failInit.store(fail); }
 
-void ComModule::Init(std::string modulePath, std::vector<ClassObjectEntry> table)
-{
-    modulePath_ = std::move(modulePath);
-    table_ = std::move(table);
-    threadId_ = std::this_thread::get_id();
-    registered_ = 0;
-    initialised_ = true;
-}
+void ComModule::Init(std::vector<ClassObjectEntry> table) { table_ = std::move(table); }
 
-void ComModule::Term()
-{
-    RevokeClassObjects();
-    initialised_ = false;
-}
+void ComModule::Term() { RevokeClassObjects(); }
 
-bool ComModule::RegisterClassObjects()
-{
-    // Nothing outside this process can ask for a class object here; the
-    // entries are only counted so that revocation matches registration.
-    registered_ = static_cast<int>(table_.size());
-    return true;
-}
+bool ComModule::RegisterClassObjects() { return true; }
 
-void ComModule::RevokeClassObjects() { registered_ = 0; }
+void ComModule::RevokeClassObjects() {}
 
 }  // namespace app

@@ -9,9 +9,7 @@
 // the control posts its events through it. Initialisation fails without it.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace app {
@@ -34,29 +32,19 @@ struct ClassObjectEntry {
 
 class ComModule {
 public:
-    // Records the program's file, the (empty) class table and the current
-    // thread's ID.
-    void Init(std::string modulePath, std::vector<ClassObjectEntry> table);
+    // Takes the (empty) class table.
+    void Init(std::vector<ClassObjectEntry> table);
     void Term();
-    bool IsInitialised() const { return initialised_; }
 
     // Registers every class object of the table for use by other processes
-    // (local server, multiple use). With an empty table there is nothing to
-    // do and it succeeds.
+    // (local server, multiple use). Nothing outside this process can ask for
+    // one here, so with the program's empty table there is nothing to do and
+    // it succeeds; revoking does nothing either.
     bool RegisterClassObjects();
     void RevokeClassObjects();
 
-    const std::string& ModulePath() const { return modulePath_; }
-    std::thread::id ThreadId() const { return threadId_; }
-    const std::vector<ClassObjectEntry>& ClassTable() const { return table_; }
-    int RegisteredClassObjects() const { return registered_; }
-
 private:
-    bool initialised_ = false;
-    std::string modulePath_;
-    std::thread::id threadId_;
     std::vector<ClassObjectEntry> table_;
-    int registered_ = 0;
 };
 
 }  // namespace app

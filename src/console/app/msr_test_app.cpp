@@ -100,7 +100,7 @@ bool CMsrTestApp::InitComModule()
     }
     // The program serves no class of its own: the class-object table is
     // empty.
-    m_module.Init(m_strModulePath, {});
+    m_module.Init({});
 
     switch (app::FindRegistrationSwitch(m_strCmdLine)) {
     case app::RegistrationSwitch::UnregServer:

@@ -30,11 +30,8 @@ public:
     // The command line as main got it: argv[0] (the program path) and the
     // arguments. Builds the raw command line from them. The program file
     // used for the "Module" replacement is the running executable
-    // (/proc/self/exe), else argv[0]; SetModulePath overrides it.
+    // (/proc/self/exe), else argv[0].
     void SetCommandLine(std::vector<std::string> argv);
-    void SetModulePath(std::string path) { m_strModulePath = std::move(path); }
-    const std::string& RawCommandLine() const { return m_strCmdLine; }
-    const std::string& ModulePath() const { return m_strModulePath; }
 
     // The whole life of the program for the given command line: the
     // start-up step, the windowless message loop when start-up returns true
