@@ -2,7 +2,6 @@
 // build the call for a given DISPID and take the result apart.
 #include "binding/msr_co.h"
 
-#include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <span>
@@ -34,8 +33,11 @@ bool CMSRCO::GetBool(std::int32_t dispid) const
     return result.boolean();
 }
 
-std::int32_t CMSRCO::GetI4(std::int32_t dispid, std::int32_t onFailure) const
+std::int32_t CMSRCO::GetI4(std::int32_t dispid) const
 {
+    // A ResultCode that never came from the control must not read as a
+    // success.
+    const std::int32_t onFailure = dispid == msrdisp::ResultCode ? OPOS_E_FAILURE : 0;
     Variant result;
     if (!Call(m_pControl, dispid, InvokeKind::PropertyGet, {}, &result) || !result.is(VarType::I4)) {
         return onFailure;
@@ -73,60 +75,18 @@ std::int32_t CMSRCO::CallI4(std::int32_t dispid, const Variant* args, std::size_
     return result.i4();
 }
 
-// Properties.
-bool CMSRCO::GetAutoDisable() const { return GetBool(msrdisp::AutoDisable); }
-void CMSRCO::SetAutoDisable(bool value) { PutBool(msrdisp::AutoDisable, value); }
-std::int32_t CMSRCO::GetBinaryConversion() const { return GetI4(msrdisp::BinaryConversion); }
-void CMSRCO::SetBinaryConversion(std::int32_t value) { PutI4(msrdisp::BinaryConversion, value); }
-std::int32_t CMSRCO::GetCapPowerReporting() const { return GetI4(msrdisp::CapPowerReporting); }
-std::string CMSRCO::GetCheckHealthText() const { return GetString(msrdisp::CheckHealthText); }
-bool CMSRCO::GetClaimed() const { return GetBool(msrdisp::Claimed); }
-std::int32_t CMSRCO::GetDataCount() const { return GetI4(msrdisp::DataCount); }
-bool CMSRCO::GetDataEventEnabled() const { return GetBool(msrdisp::DataEventEnabled); }
-void CMSRCO::SetDataEventEnabled(bool value) { PutBool(msrdisp::DataEventEnabled, value); }
-bool CMSRCO::GetDeviceEnabled() const { return GetBool(msrdisp::DeviceEnabled); }
-void CMSRCO::SetDeviceEnabled(bool value) { PutBool(msrdisp::DeviceEnabled, value); }
-bool CMSRCO::GetFreezeEvents() const { return GetBool(msrdisp::FreezeEvents); }
-void CMSRCO::SetFreezeEvents(bool value) { PutBool(msrdisp::FreezeEvents, value); }
-std::int32_t CMSRCO::GetPowerNotify() const { return GetI4(msrdisp::PowerNotify); }
-void CMSRCO::SetPowerNotify(std::int32_t value) { PutI4(msrdisp::PowerNotify, value); }
-std::int32_t CMSRCO::GetPowerState() const { return GetI4(msrdisp::PowerState); }
-std::int32_t CMSRCO::GetResultCode() const { return GetI4(msrdisp::ResultCode, OPOS_E_FAILURE); }
-std::int32_t CMSRCO::GetState() const { return GetI4(msrdisp::State); }
-std::string CMSRCO::GetDeviceControlDescription() const { return GetString(msrdisp::DeviceControlDescription); }
-std::int32_t CMSRCO::GetDeviceControlVersion() const { return GetI4(msrdisp::DeviceControlVersion); }
-std::string CMSRCO::GetDeviceServiceDescription() const { return GetString(msrdisp::DeviceServiceDescription); }
-std::int32_t CMSRCO::GetDeviceServiceVersion() const { return GetI4(msrdisp::DeviceServiceVersion); }
-std::string CMSRCO::GetPhysicalDeviceDescription() const { return GetString(msrdisp::PhysicalDeviceDescription); }
-std::string CMSRCO::GetPhysicalDeviceName() const { return GetString(msrdisp::PhysicalDeviceName); }
-std::string CMSRCO::GetAccountNumber() const { return GetString(msrdisp::AccountNumber); }
-bool CMSRCO::GetCapISO() const { return GetBool(msrdisp::CapISO); }
-bool CMSRCO::GetCapJISOne() const { return GetBool(msrdisp::CapJISOne); }
-bool CMSRCO::GetCapJISTwo() const { return GetBool(msrdisp::CapJISTwo); }
-bool CMSRCO::GetDecodeData() const { return GetBool(msrdisp::DecodeData); }
-void CMSRCO::SetDecodeData(bool value) { PutBool(msrdisp::DecodeData, value); }
-std::int32_t CMSRCO::GetErrorReportingType() const { return GetI4(msrdisp::ErrorReportingType); }
-void CMSRCO::SetErrorReportingType(std::int32_t value) { PutI4(msrdisp::ErrorReportingType, value); }
-std::string CMSRCO::GetExpirationDate() const { return GetString(msrdisp::ExpirationDate); }
-std::string CMSRCO::GetFirstName() const { return GetString(msrdisp::FirstName); }
-std::string CMSRCO::GetMiddleInitial() const { return GetString(msrdisp::MiddleInitial); }
-bool CMSRCO::GetParseDecodeData() const { return GetBool(msrdisp::ParseDecodeData); }
-void CMSRCO::SetParseDecodeData(bool value) { PutBool(msrdisp::ParseDecodeData, value); }
-std::string CMSRCO::GetServiceCode() const { return GetString(msrdisp::ServiceCode); }
-std::string CMSRCO::GetSuffix() const { return GetString(msrdisp::Suffix); }
-std::string CMSRCO::GetSurname() const { return GetString(msrdisp::Surname); }
-std::string CMSRCO::GetTitle() const { return GetString(msrdisp::Title); }
-std::string CMSRCO::GetTrack1Data() const { return GetString(msrdisp::Track1Data); }
-std::string CMSRCO::GetTrack1DiscretionaryData() const { return GetString(msrdisp::Track1DiscretionaryData); }
-std::string CMSRCO::GetTrack2Data() const { return GetString(msrdisp::Track2Data); }
-std::string CMSRCO::GetTrack2DiscretionaryData() const { return GetString(msrdisp::Track2DiscretionaryData); }
-std::string CMSRCO::GetTrack3Data() const { return GetString(msrdisp::Track3Data); }
-std::int32_t CMSRCO::GetTracksToRead() const { return GetI4(msrdisp::TracksToRead); }
-void CMSRCO::SetTracksToRead(std::int32_t value) { PutI4(msrdisp::TracksToRead, value); }
-bool CMSRCO::GetCapTransmitSentinels() const { return GetBool(msrdisp::CapTransmitSentinels); }
-std::string CMSRCO::GetTrack4Data() const { return GetString(msrdisp::Track4Data); }
-bool CMSRCO::GetTransmitSentinels() const { return GetBool(msrdisp::TransmitSentinels); }
-void CMSRCO::SetTransmitSentinels(bool value) { PutBool(msrdisp::TransmitSentinels, value); }
+// Properties: the accessors of every property of the member list, each one
+// dispatch call through the helper of the property's type.
+#define CMSRCO_SET_ReadOnly(name, type)
+#define CMSRCO_SET_ReadWrite(name, type) \
+    void CMSRCO::Set##name(Value##type value) { Put##type(msrdisp::name, value); }
+#define CMSRCO_PROPERTY(name, dispid, type, access)                                    \
+    CMSRCO::Value##type CMSRCO::Get##name() const { return Get##type(msrdisp::name); } \
+    CMSRCO_SET_##access(name, type)
+STRIVO_MSR_MEMBERS(CMSRCO_PROPERTY, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)
+#undef CMSRCO_PROPERTY
+#undef CMSRCO_SET_ReadWrite
+#undef CMSRCO_SET_ReadOnly
 
 // Methods.
 std::int32_t CMSRCO::CheckHealth(std::int32_t level)

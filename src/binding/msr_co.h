@@ -13,11 +13,17 @@
 #pragma once
 
 #include "strivo/com/dispatch.h"
+#include "strivo/msr/msr_dispids.h"
 
 #include <cstdint>
 #include <string>
 
 class CMSRCO {
+    // The C++ types of the member list's property types.
+    using ValueBool = bool;
+    using ValueI4 = std::int32_t;
+    using ValueString = std::string;
+
 public:
     static constexpr const char* kClsid = "{CCB90122-B81E-11D2-AB74-0040054C3719}";
 
@@ -25,60 +31,21 @@ public:
     void Attach(com::IDispatch* control) { m_pControl = control; }
     com::IDispatch* Control() const { return m_pControl; }
 
-    // Properties.
-    bool GetAutoDisable() const;
-    void SetAutoDisable(bool value);
-    std::int32_t GetBinaryConversion() const;
-    void SetBinaryConversion(std::int32_t value);
-    std::int32_t GetCapPowerReporting() const;
-    std::string GetCheckHealthText() const;
-    bool GetClaimed() const;
-    std::int32_t GetDataCount() const;
-    bool GetDataEventEnabled() const;
-    void SetDataEventEnabled(bool value);
-    bool GetDeviceEnabled() const;
-    void SetDeviceEnabled(bool value);
-    bool GetFreezeEvents() const;
-    void SetFreezeEvents(bool value);
-    std::int32_t GetPowerNotify() const;
-    void SetPowerNotify(std::int32_t value);
-    std::int32_t GetPowerState() const;
-    std::int32_t GetResultCode() const;
-    std::int32_t GetState() const;
-    std::string GetDeviceControlDescription() const;
-    std::int32_t GetDeviceControlVersion() const;
-    std::string GetDeviceServiceDescription() const;
-    std::int32_t GetDeviceServiceVersion() const;
-    std::string GetPhysicalDeviceDescription() const;
-    std::string GetPhysicalDeviceName() const;
-    std::string GetAccountNumber() const;
-    bool GetCapISO() const;
-    bool GetCapJISOne() const;
-    bool GetCapJISTwo() const;
-    bool GetDecodeData() const;
-    void SetDecodeData(bool value);
-    std::int32_t GetErrorReportingType() const;
-    void SetErrorReportingType(std::int32_t value);
-    std::string GetExpirationDate() const;
-    std::string GetFirstName() const;
-    std::string GetMiddleInitial() const;
-    bool GetParseDecodeData() const;
-    void SetParseDecodeData(bool value);
-    std::string GetServiceCode() const;
-    std::string GetSuffix() const;
-    std::string GetSurname() const;
-    std::string GetTitle() const;
-    std::string GetTrack1Data() const;
-    std::string GetTrack1DiscretionaryData() const;
-    std::string GetTrack2Data() const;
-    std::string GetTrack2DiscretionaryData() const;
-    std::string GetTrack3Data() const;
-    std::int32_t GetTracksToRead() const;
-    void SetTracksToRead(std::int32_t value);
-    bool GetCapTransmitSentinels() const;
-    std::string GetTrack4Data() const;
-    bool GetTransmitSentinels() const;
-    void SetTransmitSentinels(bool value);
+    // Properties: Get<Name>() for every property of the control's member list
+    // (STRIVO_MSR_MEMBERS in strivo/msr/msr_dispids.h) and Set<Name>(value)
+    // for each read-write one, in the property's type: bool, std::int32_t or
+    // std::string. So AutoDisable gives bool GetAutoDisable() const and
+    // void SetAutoDisable(bool value); Track1Data gives
+    // std::string GetTrack1Data() const.
+#define CMSRCO_SET_ReadOnly(name, type)
+#define CMSRCO_SET_ReadWrite(name, type) void Set##name(Value##type value);
+#define CMSRCO_PROPERTY(name, dispid, type, access) \
+    Value##type Get##name() const;                  \
+    CMSRCO_SET_##access(name, type)
+    STRIVO_MSR_MEMBERS(CMSRCO_PROPERTY, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)
+#undef CMSRCO_PROPERTY
+#undef CMSRCO_SET_ReadWrite
+#undef CMSRCO_SET_ReadOnly
 
     // Methods; each returns the control's OPOS result code.
     std::int32_t CheckHealth(std::int32_t level);
@@ -90,7 +57,7 @@ public:
 
 private:
     bool GetBool(std::int32_t dispid) const;
-    std::int32_t GetI4(std::int32_t dispid, std::int32_t onFailure = 0) const;
+    std::int32_t GetI4(std::int32_t dispid) const;
     std::string GetString(std::int32_t dispid) const;
     void PutBool(std::int32_t dispid, bool value);
     void PutI4(std::int32_t dispid, std::int32_t value);

@@ -4,13 +4,16 @@
 // scriptable stand-in created through the class table.
 #include "binding/msr_co.h"
 
+#include "binding/member_contract.h"
 #include "strivo/com/class_table.h"
 #include "support/stand_in_msr.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,7 +31,7 @@ enum class ResultType { None, Bool, I4, String };
 using Answer = std::variant<std::monostate, bool, std::int32_t, std::string>;
 
 struct MemberRow {
-    const char* name;
+    std::string name;
     std::function<Answer(CMSRCO&)> call;
     std::int32_t dispid;
     InvokeKind kind;
@@ -39,110 +42,138 @@ struct MemberRow {
 const char* const kUnicode = "Zo\u00eb \u00c5ngstr\u00f6m \u6771\u4eac";
 const char16_t* const kUnicodeOle = u"Zo\u00eb \u00c5ngstr\u00f6m \u6771\u4eac";
 
-// Member calls written out with their DISPIDs as numbers, so that a wrong
-// number in the wrapper or in the shared DISPID names shows up here.
-// clang-format off
-#define GET(member, id, type) \
-    MemberRow{"Get" #member, [](CMSRCO& m) -> Answer { return m.Get##member(); }, id, InvokeKind::PropertyGet, {}, type}
-#define PUT_BOOL(member, id, value) \
-    MemberRow{"Set" #member "(" #value ")", [](CMSRCO& m) -> Answer { m.Set##member(value); return {}; }, id, \
-              InvokeKind::PropertyPut, {Variant::FromRawBool(value ? -1 : 0)}, ResultType::None}
-#define PUT_I4(member, id, value) \
-    MemberRow{"Set" #member "(" #value ")", [](CMSRCO& m) -> Answer { m.Set##member(value); return {}; }, id, \
-              InvokeKind::PropertyPut, {Variant::FromI4(value)}, ResultType::None}
-// clang-format on
+// The DISPID that the table of member_contract.h writes out for a member.
+std::int32_t Dispid(std::string_view name) { return msrcontract::Dispid(name); }
+
+ResultType ResultOf(msrcontract::Type type)
+{
+    switch (type) {
+    case msrcontract::Bool:
+        return ResultType::Bool;
+    case msrcontract::I4:
+        return ResultType::I4;
+    case msrcontract::String:
+        return ResultType::String;
+    case msrcontract::NoType:
+        break;
+    }
+    return ResultType::None;
+}
+
+// The property rows are made for every property of the member list, the one
+// the wrapper's accessors are made from; what each must reach (DISPID, kind,
+// argument and result types) comes from the written-out table instead, so
+// that a wrong number or type in the list or the wrapper shows up here. A
+// property the table lacks expects DISPID -1 and fails.
+MemberRow GetRow(const char* name, std::function<Answer(CMSRCO&)> get)
+{
+    const msrcontract::Member* m = msrcontract::Find(name);
+    return {std::string("Get") + name,
+            std::move(get),
+            Dispid(name),
+            InvokeKind::PropertyGet,
+            {},
+            m != nullptr ? ResultOf(m->type) : ResultType::None};
+}
+
+// The values each put passes: both booleans; for numbers, small and extreme
+// ones.
+std::vector<bool> PutValues(bool) { return {true, false}; }
+std::vector<std::int32_t> PutValues(std::int32_t) { return {0, 1, 2, 15, -1, 0x7FFFFFFF}; }
+
+std::string ValueText(bool value) { return value ? "true" : "false"; }
+std::string ValueText(std::int32_t value) { return std::to_string(value); }
+
+// The argument a put of value must pass in the table's type of the property.
+template <typename T>
+Variant PutArgument(const msrcontract::Member* m, T value)
+{
+    if (m != nullptr && m->type == msrcontract::Bool) {
+        return Variant::FromRawBool(value ? -1 : 0);
+    }
+    if (m != nullptr && m->type == msrcontract::I4) {
+        return Variant::FromI4(static_cast<std::int32_t>(value));
+    }
+    return Variant();
+}
+
+template <typename T>
+void AddPutRows(std::vector<MemberRow>& rows, const char* name, void (CMSRCO::*set)(T))
+{
+    const msrcontract::Member* m = msrcontract::Find(name);
+    for (T value : PutValues(T{})) {
+        rows.push_back({std::string("Set") + name + "(" + ValueText(value) + ")",
+                        [set, value](CMSRCO& msr) -> Answer {
+                            (msr.*set)(value);
+                            return {};
+                        },
+                        Dispid(name),
+                        InvokeKind::PropertyPut,
+                        {PutArgument(m, value)},
+                        ResultType::None});
+    }
+}
 
 const std::vector<MemberRow>& Members()
 {
-    using enum ResultType;
-    static const std::vector<MemberRow> rows = {
-        GET(AutoDisable, 10, Bool),
-        PUT_BOOL(AutoDisable, 10, true),
-        GET(BinaryConversion, 11, I4),
-        PUT_I4(BinaryConversion, 11, 2),
-        GET(CapPowerReporting, 12, I4),
-        GET(CheckHealthText, 13, String),
-        GET(Claimed, 14, Bool),
-        GET(DataCount, 15, I4),
-        GET(DataEventEnabled, 16, Bool),
-        PUT_BOOL(DataEventEnabled, 16, true),
-        GET(DeviceEnabled, 17, Bool),
-        PUT_BOOL(DeviceEnabled, 17, false),
-        GET(FreezeEvents, 18, Bool),
-        PUT_BOOL(FreezeEvents, 18, true),
-        GET(PowerNotify, 20, I4),
-        PUT_I4(PowerNotify, 20, 1),
-        GET(PowerState, 21, I4),
-        GET(ResultCode, 22, I4),
-        GET(State, 24, I4),
-        GET(DeviceControlDescription, 25, String),
-        GET(DeviceControlVersion, 26, I4),
-        GET(DeviceServiceDescription, 27, String),
-        GET(DeviceServiceVersion, 28, I4),
-        GET(PhysicalDeviceDescription, 29, String),
-        GET(PhysicalDeviceName, 30, String),
-        GET(AccountNumber, 50, String),
-        GET(CapISO, 51, Bool),
-        GET(CapJISOne, 52, Bool),
-        GET(CapJISTwo, 53, Bool),
-        GET(DecodeData, 54, Bool),
-        PUT_BOOL(DecodeData, 54, false),
-        GET(ErrorReportingType, 55, I4),
-        PUT_I4(ErrorReportingType, 55, 1),
-        GET(ExpirationDate, 56, String),
-        GET(FirstName, 57, String),
-        GET(MiddleInitial, 58, String),
-        GET(ParseDecodeData, 59, Bool),
-        PUT_BOOL(ParseDecodeData, 59, true),
-        GET(ServiceCode, 61, String),
-        GET(Suffix, 62, String),
-        GET(Surname, 63, String),
-        GET(Title, 64, String),
-        GET(Track1Data, 65, String),
-        GET(Track1DiscretionaryData, 66, String),
-        GET(Track2Data, 67, String),
-        GET(Track2DiscretionaryData, 68, String),
-        GET(Track3Data, 69, String),
-        GET(TracksToRead, 70, I4),
-        PUT_I4(TracksToRead, 70, 15),
-        GET(CapTransmitSentinels, 71, Bool),
-        GET(Track4Data, 72, String),
-        GET(TransmitSentinels, 73, Bool),
-        PUT_BOOL(TransmitSentinels, 73, true),
-        {"CheckHealth(3)",
-         [](CMSRCO& m) -> Answer { return m.CheckHealth(3); },
-         31,
-         InvokeKind::Method,
-         {Variant::FromI4(3)},
-         I4},
-        {"ClaimDevice(1000)",
-         [](CMSRCO& m) -> Answer { return m.ClaimDevice(1000); },
-         32,
-         InvokeKind::Method,
-         {Variant::FromI4(1000)},
-         I4},
-        {"ClearInput", [](CMSRCO& m) -> Answer { return m.ClearInput(); }, 33, InvokeKind::Method, {}, I4},
-        {"Close", [](CMSRCO& m) -> Answer { return m.Close(); }, 35, InvokeKind::Method, {}, I4},
-        {"Open(unicode)",
-         [](CMSRCO& m) -> Answer { return m.Open(kUnicode); },
-         37,
-         InvokeKind::Method,
-         {Variant::FromBstr(kUnicodeOle)},
-         I4},
-        {"Open(QuellorUSBMiniMSR)",
-         [](CMSRCO& m) -> Answer { return m.Open("QuellorUSBMiniMSR"); },
-         37,
-         InvokeKind::Method,
-         {Variant::FromBstr(u"QuellorUSBMiniMSR")},
-         I4},
-        {"ReleaseDevice", [](CMSRCO& m) -> Answer { return m.ReleaseDevice(); }, 38, InvokeKind::Method, {}, I4},
-    };
+    static const std::vector<MemberRow> rows = [] {
+        using enum ResultType;
+        std::vector<MemberRow> r;
+        // clang-format off
+#define PUT_ROWS_ReadOnly(name)
+#define PUT_ROWS_ReadWrite(name) AddPutRows(r, #name, &CMSRCO::Set##name);
+#define PROPERTY_ROWS(name, dispid, type, access) \
+        r.push_back(GetRow(#name, [](CMSRCO& m) -> Answer { return m.Get##name(); })); \
+        PUT_ROWS_##access(name)
+        STRIVO_MSR_MEMBERS(PROPERTY_ROWS, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)
+#undef PROPERTY_ROWS
+#undef PUT_ROWS_ReadWrite
+#undef PUT_ROWS_ReadOnly
+        // clang-format on
+        const std::vector<MemberRow> methods = {
+            {"CheckHealth(3)",
+             [](CMSRCO& m) -> Answer { return m.CheckHealth(3); },
+             Dispid("CheckHealth"),
+             InvokeKind::Method,
+             {Variant::FromI4(3)},
+             I4},
+            {"ClaimDevice(1000)",
+             [](CMSRCO& m) -> Answer { return m.ClaimDevice(1000); },
+             Dispid("ClaimDevice"),
+             InvokeKind::Method,
+             {Variant::FromI4(1000)},
+             I4},
+            {"ClearInput",
+             [](CMSRCO& m) -> Answer { return m.ClearInput(); },
+             Dispid("ClearInput"),
+             InvokeKind::Method,
+             {},
+             I4},
+            {"Close", [](CMSRCO& m) -> Answer { return m.Close(); }, Dispid("Close"), InvokeKind::Method, {}, I4},
+            {"Open(unicode)",
+             [](CMSRCO& m) -> Answer { return m.Open(kUnicode); },
+             Dispid("Open"),
+             InvokeKind::Method,
+             {Variant::FromBstr(kUnicodeOle)},
+             I4},
+            {"Open(QuellorUSBMiniMSR)",
+             [](CMSRCO& m) -> Answer { return m.Open("QuellorUSBMiniMSR"); },
+             Dispid("Open"),
+             InvokeKind::Method,
+             {Variant::FromBstr(u"QuellorUSBMiniMSR")},
+             I4},
+            {"ReleaseDevice",
+             [](CMSRCO& m) -> Answer { return m.ReleaseDevice(); },
+             Dispid("ReleaseDevice"),
+             InvokeKind::Method,
+             {},
+             I4},
+        };
+        r.insert(r.end(), methods.begin(), methods.end());
+        return r;
+    }();
     return rows;
 }
-
-#undef GET
-#undef PUT_BOOL
-#undef PUT_I4
 
 // Same type and same value (by-reference pointers compared as pointers).
 ::testing::AssertionResult SameVariant(const Variant& want, const Variant& got)
@@ -218,6 +249,33 @@ TEST_F(MsrCoTest, ClsidIsTheMsrControlClass)
     EXPECT_EQ(msr_.Control(), control_.get());
 }
 
+// The wrapper has a get for each property of the table and puts for exactly
+// the read-write ones, and no accessor of a property the table lacks.
+TEST(MsrCoMembers, AccessorsFollowTheTable)
+{
+    std::set<std::string> gets;
+    std::set<std::string> puts;
+    for (const MemberRow& row : Members()) {
+        if (row.kind == InvokeKind::PropertyGet) {
+            gets.insert(row.name.substr(3));  // after "Get"
+        } else if (row.kind == InvokeKind::PropertyPut) {
+            puts.insert(row.name.substr(3, row.name.find('(') - 3));  // between "Set" and "("
+        }
+    }
+    std::set<std::string> properties;
+    std::set<std::string> writable;
+    for (const msrcontract::Member& m : msrcontract::kMembers) {
+        if (m.kind == msrcontract::Property) {
+            properties.insert(m.name);
+            if (m.access == msrcontract::ReadWrite) {
+                writable.insert(m.name);
+            }
+        }
+    }
+    EXPECT_EQ(gets, properties);
+    EXPECT_EQ(puts, writable);
+}
+
 // Every member is one call with its DISPID, kind and argument types, and
 // returns the control's answer in its own type.
 TEST_F(MsrCoTest, EveryMemberIsOneDispatchCall)
@@ -243,8 +301,8 @@ TEST_F(MsrCoTest, EveryMemberIsOneDispatchCall)
             }
             break;
         case ResultType::String:
-            script_->SetString(row.dispid, std::string(row.name) + " \u00e9");
-            want = std::string(row.name) + " \u00e9";
+            script_->SetString(row.dispid, row.name + " \u00e9");
+            want = row.name + " \u00e9";
             break;
         }
         const Answer got = row.call(msr_);
@@ -266,7 +324,7 @@ TEST_F(MsrCoTest, BoolGetsTreatAnyNonzeroAsTrue)
             continue;
         }
         for (const RawRow& r : raws) {
-            SCOPED_TRACE(std::string(row.name) + " raw " + std::to_string(r.raw));
+            SCOPED_TRACE(row.name + " raw " + std::to_string(r.raw));
             script_->SetBool(row.dispid, r.raw);
             EXPECT_EQ(row.call(msr_), Answer{r.want});
         }
@@ -291,9 +349,9 @@ TEST_F(MsrCoTest, StringGetsConvertFromOle)
     };
     for (const StringRow& s : rows) {
         SCOPED_TRACE(s.label);
-        script_->SetOleString(65, s.ole);
+        script_->SetOleString(Dispid("Track1Data"), s.ole);
         EXPECT_EQ(msr_.GetTrack1Data(), s.want);
-        script_->SetOleString(13, s.ole);
+        script_->SetOleString(Dispid("CheckHealthText"), s.ole);
         EXPECT_EQ(msr_.GetCheckHealthText(), s.want);
     }
 }
@@ -320,13 +378,13 @@ TEST_F(MsrCoTest, PutsPassTheirValueUnchanged)
 // reads whatever the control says.
 TEST_F(MsrCoTest, ResultsComeBackUnchecked)
 {
-    script_->SetMethodAnswer(37, 104, 105);
+    script_->SetMethodAnswer(Dispid("Open"), 104, 105);
     EXPECT_EQ(msr_.Open("QuellorUSBMiniMSR"), 104);
     EXPECT_EQ(msr_.GetResultCode(), 105);
-    script_->SetPutResult(17, 101);
+    script_->SetPutResult(Dispid("DeviceEnabled"), 101);
     msr_.SetDeviceEnabled(true);
     EXPECT_EQ(msr_.GetResultCode(), 101);
-    script_->SetMethodReturns(38, -5);
+    script_->SetMethodReturns(Dispid("ReleaseDevice"), -5);
     EXPECT_EQ(msr_.ReleaseDevice(), -5);
     EXPECT_EQ(script_->CallsExceptGets().size(), 3u);
 }
@@ -358,7 +416,7 @@ TEST(MsrCoNoControl, EveryMemberGivesANeutralValueAndMethodsFail)
     broken.Attach(&failing);
     for (const MemberRow& row : Members()) {
         SCOPED_TRACE(row.name);
-        const bool fails = row.kind == InvokeKind::Method || row.dispid == 22;
+        const bool fails = row.kind == InvokeKind::Method || row.dispid == Dispid("ResultCode");
         const Answer expected = fails ? Answer{std::int32_t{111}} : Neutral(row.result);
         EXPECT_EQ(row.call(detached), expected);
         EXPECT_EQ(row.call(broken), expected);
@@ -371,9 +429,9 @@ TEST(MsrCoNoControl, EveryMemberGivesANeutralValueAndMethodsFail)
 // value of the member's type.
 TEST_F(MsrCoTest, WrongResultTypeGivesNeutralValue)
 {
-    script_->SetString(24, "2");  // State is I4
-    script_->SetI4(17, 1);        // DeviceEnabled is BOOL
-    script_->SetI4(65, 7);        // Track1Data is a string
+    script_->SetString(Dispid("State"), "2");    // State is I4
+    script_->SetI4(Dispid("DeviceEnabled"), 1);  // DeviceEnabled is BOOL
+    script_->SetI4(Dispid("Track1Data"), 7);     // Track1Data is a string
     EXPECT_EQ(msr_.GetState(), 0);
     EXPECT_FALSE(msr_.GetDeviceEnabled());
     EXPECT_EQ(msr_.GetTrack1Data(), "");

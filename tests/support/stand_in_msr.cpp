@@ -9,7 +9,6 @@
 
 #include "strivo/msr/opos_constants.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace testsupport {
@@ -36,68 +35,24 @@ struct StandInScript::State {
 
 namespace {
 
-struct NamedDispid {
-    std::int32_t dispid;
-    const char* name;
-};
+// Every member of the MSR interface (properties, methods, events), from the
+// member list; the events share no number with the properties and methods.
+#define STAND_IN_NAME(name, ...) {msrdisp::name, #name},
+constexpr NamedDispid kDispidNames[] = {STRIVO_MSR_MEMBERS(STAND_IN_NAME, STAND_IN_NAME, STAND_IN_NAME)};
+#undef STAND_IN_NAME
 
-// Properties and methods; the events (1..5) share no number with them.
-constexpr NamedDispid kDispidNames[] = {
-    {msrdisp::AutoDisable, "AutoDisable"},
-    {msrdisp::BinaryConversion, "BinaryConversion"},
-    {msrdisp::CapPowerReporting, "CapPowerReporting"},
-    {msrdisp::CheckHealthText, "CheckHealthText"},
-    {msrdisp::Claimed, "Claimed"},
-    {msrdisp::DataCount, "DataCount"},
-    {msrdisp::DataEventEnabled, "DataEventEnabled"},
-    {msrdisp::DeviceEnabled, "DeviceEnabled"},
-    {msrdisp::FreezeEvents, "FreezeEvents"},
-    {msrdisp::PowerNotify, "PowerNotify"},
-    {msrdisp::PowerState, "PowerState"},
-    {msrdisp::ResultCode, "ResultCode"},
-    {msrdisp::ResultCodeExtended, "ResultCodeExtended"},
-    {msrdisp::State, "State"},
-    {msrdisp::DeviceControlDescription, "DeviceControlDescription"},
-    {msrdisp::DeviceControlVersion, "DeviceControlVersion"},
-    {msrdisp::DeviceServiceDescription, "DeviceServiceDescription"},
-    {msrdisp::DeviceServiceVersion, "DeviceServiceVersion"},
-    {msrdisp::PhysicalDeviceDescription, "PhysicalDeviceDescription"},
-    {msrdisp::PhysicalDeviceName, "PhysicalDeviceName"},
-    {msrdisp::AccountNumber, "AccountNumber"},
-    {msrdisp::CapISO, "CapISO"},
-    {msrdisp::CapJISOne, "CapJISOne"},
-    {msrdisp::CapJISTwo, "CapJISTwo"},
-    {msrdisp::DecodeData, "DecodeData"},
-    {msrdisp::ErrorReportingType, "ErrorReportingType"},
-    {msrdisp::ExpirationDate, "ExpirationDate"},
-    {msrdisp::FirstName, "FirstName"},
-    {msrdisp::MiddleInitial, "MiddleInitial"},
-    {msrdisp::ParseDecodeData, "ParseDecodeData"},
-    {msrdisp::ServiceCode, "ServiceCode"},
-    {msrdisp::Suffix, "Suffix"},
-    {msrdisp::Surname, "Surname"},
-    {msrdisp::Title, "Title"},
-    {msrdisp::Track1Data, "Track1Data"},
-    {msrdisp::Track1DiscretionaryData, "Track1DiscretionaryData"},
-    {msrdisp::Track2Data, "Track2Data"},
-    {msrdisp::Track2DiscretionaryData, "Track2DiscretionaryData"},
-    {msrdisp::Track3Data, "Track3Data"},
-    {msrdisp::TracksToRead, "TracksToRead"},
-    {msrdisp::CapTransmitSentinels, "CapTransmitSentinels"},
-    {msrdisp::Track4Data, "Track4Data"},
-    {msrdisp::TransmitSentinels, "TransmitSentinels"},
-    {msrdisp::CheckHealth, "CheckHealth"},
-    {msrdisp::ClaimDevice, "ClaimDevice"},
-    {msrdisp::ClearInput, "ClearInput"},
-    {msrdisp::DirectIO, "DirectIO"},
-    {msrdisp::Close, "Close"},
-    {msrdisp::Open, "Open"},
-    {msrdisp::ReleaseDevice, "ReleaseDevice"},
-    {msrdisp::DataEvent, "DataEvent"},
-    {msrdisp::DirectIOEvent, "DirectIOEvent"},
-    {msrdisp::ErrorEvent, "ErrorEvent"},
-    {msrdisp::StatusUpdateEvent, "StatusUpdateEvent"},
+// Each property's type, which is what an unscripted get of it answers; a
+// get of anything else answers a number.
+struct TypedProperty {
+    std::int32_t dispid;
+    com::VarType type;
 };
+constexpr com::VarType kTypeBool = com::VarType::Bool;
+constexpr com::VarType kTypeI4 = com::VarType::I4;
+constexpr com::VarType kTypeString = com::VarType::Bstr;
+#define STAND_IN_TYPE(name, dispid, type, access) {msrdisp::name, kType##type},
+constexpr TypedProperty kPropertyTypes[] = {STRIVO_MSR_MEMBERS(STAND_IN_TYPE, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)};
+#undef STAND_IN_TYPE
 
 std::string ArgumentList(const std::vector<com::Variant>& args)
 {
@@ -124,37 +79,19 @@ std::string CallLine(const RecordedCall& call)
     return "? " + name;
 }
 
-bool IsBoolProperty(std::int32_t dispid)
-{
-    using namespace msrdisp;
-    static constexpr std::int32_t kBools[] = {
-        AutoDisable, Claimed,   DataEventEnabled, DeviceEnabled,   FreezeEvents,         CapISO,
-        CapJISOne,   CapJISTwo, DecodeData,       ParseDecodeData, CapTransmitSentinels, TransmitSentinels,
-    };
-    return std::find(std::begin(kBools), std::end(kBools), dispid) != std::end(kBools);
-}
-
-bool IsStringProperty(std::int32_t dispid)
-{
-    using namespace msrdisp;
-    // clang-format off
-    static constexpr std::int32_t kStrings[] = {
-        CheckHealthText, DeviceControlDescription, DeviceServiceDescription,
-        PhysicalDeviceDescription, PhysicalDeviceName, AccountNumber, ExpirationDate,
-        FirstName, MiddleInitial, ServiceCode, Suffix, Surname, Title, Track1Data,
-        Track1DiscretionaryData, Track2Data, Track2DiscretionaryData, Track3Data, Track4Data,
-    };
-    // clang-format on
-    return std::find(std::begin(kStrings), std::end(kStrings), dispid) != std::end(kStrings);
-}
-
 // What an unscripted property reads: a value of the property's own type.
 com::Variant DefaultValue(std::int32_t dispid)
 {
-    if (IsBoolProperty(dispid)) {
+    com::VarType type = kTypeI4;
+    for (const TypedProperty& p : kPropertyTypes) {
+        if (p.dispid == dispid) {
+            type = p.type;
+        }
+    }
+    if (type == kTypeBool) {
         return com::Variant::FromRawBool(0);
     }
-    if (IsStringProperty(dispid)) {
+    if (type == kTypeString) {
         return com::Variant::FromBstr({});
     }
     return com::Variant::FromI4(0);
@@ -266,6 +203,8 @@ std::string DispidName(std::int32_t dispid)
     }
     return "#" + std::to_string(dispid);
 }
+
+std::span<const NamedDispid> DispidNames() { return kDispidNames; }
 
 std::string Describe(const com::Variant& value)
 {

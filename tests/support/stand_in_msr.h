@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ public:
 // quoted string, "&" before what a by-reference argument points at.
 std::string DispidName(std::int32_t dispid);
 std::string Describe(const com::Variant& value);
+
+// The names that DispidName knows: one entry per member of the MSR
+// interface (properties, methods and events), taken from the member list.
+struct NamedDispid {
+    std::int32_t dispid = 0;
+    const char* name = "";
+};
+std::span<const NamedDispid> DispidNames();
 
 // Registers the stand-in under the MSR CLSID; every object created until
 // Unregister shares the returned script.

@@ -38,7 +38,7 @@ constexpr auto B = com::VarType::Bool;
 constexpr auto N = com::VarType::I4;
 constexpr auto S = com::VarType::Bstr;
 
-const Property kProperties[] = {
+constexpr Property kProperties[] = {
     {msrdisp::AutoDisable, B, [](const Impl& c) { return Bool(c.p.autoDisable); }, nullptr, false,
      [](Impl& c, std::int32_t v) {
          c.p.autoDisable = v != 0;
@@ -175,6 +175,39 @@ const Property kProperties[] = {
          return OPOS_SUCCESS;
      }},
 };
+
+// The table against the member list (STRIVO_MSR_MEMBERS): each listed
+// property has exactly one row, of the list's type, with a put rule exactly
+// when the list calls it read-write; and there are no more rows than listed
+// properties, so no row stands for a member the list does not have.
+constexpr bool HasOneRule(std::int32_t dispid, com::VarType type, bool writable)
+{
+    int rows = 0;
+    for (const Property& prop : kProperties) {
+        if (prop.dispid == dispid) {
+            ++rows;
+            if (prop.type != type || (prop.apply != nullptr) != writable) {
+                return false;
+            }
+        }
+    }
+    return rows == 1;
+}
+
+constexpr auto kListedBool = B;
+constexpr auto kListedI4 = N;
+constexpr auto kListedString = S;
+constexpr bool kListedReadOnly = false;
+constexpr bool kListedReadWrite = true;
+#define RULE_OF_LISTED_PROPERTY(name, dispid, type, access)                  \
+    static_assert(HasOneRule(msrdisp::name, kListed##type, kListed##access), \
+                  "the property table needs one row for " #name ", of the type and access that the list gives");
+STRIVO_MSR_MEMBERS(RULE_OF_LISTED_PROPERTY, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)
+#undef RULE_OF_LISTED_PROPERTY
+#define COUNT_LISTED_PROPERTY(...) +1
+static_assert(std::size(kProperties) == 0 STRIVO_MSR_MEMBERS(COUNT_LISTED_PROPERTY, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP),
+              "the property table has a row for a DISPID that the list has no property for");
+#undef COUNT_LISTED_PROPERTY
 
 const Property* FindProperty(std::int32_t dispid)
 {

@@ -6,6 +6,7 @@
 #include "strivo/msr/service_factory.h"
 
 #include <fstream>
+#include <utility>
 
 namespace opostest {
 namespace {
@@ -430,6 +431,49 @@ TEST_F(ControlStateTest, UnpluggedReaderAnswersNoHardware)
     EXPECT_FALSE(c.Bool(msrdisp::DeviceEnabled));
     reader->Plug();
     EXPECT_EQ(c.Enable(), 0);
+}
+
+// Every member of the member list reaches the control: a get of each
+// property answers in the list's type, a put is taken by exactly the
+// read-write ones, and a method is dispatched as one (too many arguments are
+// a wrong count, not an unknown member) and is no property.
+TEST_F(ControlStateTest, AnswersEveryListedMember)
+{
+    struct Listed {
+        const char* name;
+        std::int32_t dispid;
+        com::VarType type;
+        bool writable;
+    };
+    constexpr com::VarType kTypeBool = com::VarType::Bool;
+    constexpr com::VarType kTypeI4 = com::VarType::I4;
+    constexpr com::VarType kTypeString = com::VarType::Bstr;
+    constexpr bool kWritableReadOnly = false;
+    constexpr bool kWritableReadWrite = true;
+#define LISTED_PROPERTY(name, dispid, type, access) {#name, msrdisp::name, kType##type, kWritable##access},
+    const Listed properties[] = {STRIVO_MSR_MEMBERS(LISTED_PROPERTY, STRIVO_MSR_SKIP, STRIVO_MSR_SKIP)};
+#undef LISTED_PROPERTY
+#define LISTED_METHOD(name, dispid) {#name, msrdisp::name},
+    const std::pair<const char*, std::int32_t> methods[] = {
+        STRIVO_MSR_MEMBERS(STRIVO_MSR_SKIP, LISTED_METHOD, STRIVO_MSR_SKIP)};
+#undef LISTED_METHOD
+
+    const com::Variant zero = com::Variant::FromI4(0);
+    for (const Listed& p : properties) {
+        SCOPED_TRACE(p.name);
+        com::Variant r;
+        EXPECT_EQ(control->Invoke(p.dispid, com::InvokeKind::PropertyGet, {}, &r), com::S_OK);
+        EXPECT_EQ(r.type(), p.type);
+        EXPECT_EQ(control->Invoke(p.dispid, com::InvokeKind::PropertyPut, std::span(&zero, 1), nullptr),
+                  p.writable ? com::S_OK : com::DISP_E_MEMBERNOTFOUND);
+    }
+    const std::vector<com::Variant> tooMany(5, zero);
+    for (const auto& [name, dispid] : methods) {
+        SCOPED_TRACE(name);
+        com::Variant r;
+        EXPECT_EQ(control->Invoke(dispid, com::InvokeKind::Method, tooMany, &r), com::DISP_E_BADPARAMCOUNT);
+        EXPECT_EQ(control->Invoke(dispid, com::InvokeKind::PropertyGet, {}, &r), com::DISP_E_MEMBERNOTFOUND);
+    }
 }
 
 // Dispatch-level faults are answered below the OPOS result codes.

@@ -1,75 +1,111 @@
 // The DISPIDs of the OPOS MSR control's dispatch interface: properties,
 // methods and events, each named exactly as the OPOS member it reaches.
-// The control wrapper, the console's event dispatch, the control object and
-// the test stand-in all use these names so that the numbers live in one place.
+//
+// STRIVO_MSR_MEMBERS is the one list of these members. The constants below,
+// the console wrapper's property accessors, the test stand-in's member names
+// and the check of the control object's property table are all expanded
+// from it, so a member is added here once and its number lives here only.
+//
+// STRIVO_MSR_MEMBERS(PROPERTY, METHOD, EVENT) expands, in the order below,
+// one of the three macros it is given for each member:
+//
+//   PROPERTY(Name, dispid, Type, Access)
+//       Type is Bool (an OLE boolean), I4 (a 32-bit number) or String (a
+//       BSTR); Access is ReadOnly or ReadWrite (the property takes a put).
+//   METHOD(Name, dispid)
+//       Every method returns its OPOS result code as an I4.
+//   EVENT(Name, dispid)
+//       The control calls the container's event sink with this DISPID.
+//
+// Name is the OPOS member's name and the name of its constant in msrdisp.
+// The Type and Access words are meant to be pasted onto a name of the
+// caller's own (Get##Type, Put_##Access): an operand of ## is taken as
+// written, so a macro of the same name elsewhere (X11 has Bool) cannot
+// change them. STRIVO_MSR_SKIP takes the place of a kind that is not wanted:
+//
+//   #define NAME_OF(name, ...) #name,
+//   const char* const names[] = {STRIVO_MSR_MEMBERS(NAME_OF, NAME_OF, STRIVO_MSR_SKIP)};
 #pragma once
 
 #include <cstdint>
 
+// clang-format off
+#define STRIVO_MSR_MEMBERS(PROPERTY, METHOD, EVENT)                    \
+    /* Properties. */                                                  \
+    PROPERTY(AutoDisable,               10, Bool,   ReadWrite)         \
+    PROPERTY(BinaryConversion,          11, I4,     ReadWrite)         \
+    PROPERTY(CapPowerReporting,         12, I4,     ReadOnly)          \
+    PROPERTY(CheckHealthText,           13, String, ReadOnly)          \
+    PROPERTY(Claimed,                   14, Bool,   ReadOnly)          \
+    PROPERTY(DataCount,                 15, I4,     ReadOnly)          \
+    PROPERTY(DataEventEnabled,          16, Bool,   ReadWrite)         \
+    PROPERTY(DeviceEnabled,             17, Bool,   ReadWrite)         \
+    PROPERTY(FreezeEvents,              18, Bool,   ReadWrite)         \
+    PROPERTY(PowerNotify,               20, I4,     ReadWrite)         \
+    PROPERTY(PowerState,                21, I4,     ReadOnly)          \
+    PROPERTY(ResultCode,                22, I4,     ReadOnly)          \
+    /* The console does not read ResultCodeExtended: it takes the   */ \
+    /* extended code from ErrorEvent's argument.                    */ \
+    PROPERTY(ResultCodeExtended,        23, I4,     ReadOnly)          \
+    PROPERTY(State,                     24, I4,     ReadOnly)          \
+    PROPERTY(DeviceControlDescription,  25, String, ReadOnly)          \
+    PROPERTY(DeviceControlVersion,      26, I4,     ReadOnly)          \
+    PROPERTY(DeviceServiceDescription,  27, String, ReadOnly)          \
+    PROPERTY(DeviceServiceVersion,      28, I4,     ReadOnly)          \
+    PROPERTY(PhysicalDeviceDescription, 29, String, ReadOnly)          \
+    PROPERTY(PhysicalDeviceName,        30, String, ReadOnly)          \
+    PROPERTY(AccountNumber,             50, String, ReadOnly)          \
+    PROPERTY(CapISO,                    51, Bool,   ReadOnly)          \
+    PROPERTY(CapJISOne,                 52, Bool,   ReadOnly)          \
+    PROPERTY(CapJISTwo,                 53, Bool,   ReadOnly)          \
+    PROPERTY(DecodeData,                54, Bool,   ReadWrite)         \
+    PROPERTY(ErrorReportingType,        55, I4,     ReadWrite)         \
+    PROPERTY(ExpirationDate,            56, String, ReadOnly)          \
+    PROPERTY(FirstName,                 57, String, ReadOnly)          \
+    PROPERTY(MiddleInitial,             58, String, ReadOnly)          \
+    PROPERTY(ParseDecodeData,           59, Bool,   ReadWrite)         \
+    PROPERTY(ServiceCode,               61, String, ReadOnly)          \
+    PROPERTY(Suffix,                    62, String, ReadOnly)          \
+    PROPERTY(Surname,                   63, String, ReadOnly)          \
+    PROPERTY(Title,                     64, String, ReadOnly)          \
+    PROPERTY(Track1Data,                65, String, ReadOnly)          \
+    PROPERTY(Track1DiscretionaryData,   66, String, ReadOnly)          \
+    PROPERTY(Track2Data,                67, String, ReadOnly)          \
+    PROPERTY(Track2DiscretionaryData,   68, String, ReadOnly)          \
+    PROPERTY(Track3Data,                69, String, ReadOnly)          \
+    PROPERTY(TracksToRead,              70, I4,     ReadWrite)         \
+    PROPERTY(CapTransmitSentinels,      71, Bool,   ReadOnly)          \
+    PROPERTY(Track4Data,                72, String, ReadOnly)          \
+    PROPERTY(TransmitSentinels,         73, Bool,   ReadWrite)         \
+    /* Methods. */                                                     \
+    METHOD(CheckHealth,                 31)                            \
+    METHOD(ClaimDevice,                 32)                            \
+    METHOD(ClearInput,                  33)                            \
+    /* DirectIO(Command I4, pData by-reference I4, pString          */ \
+    /* by-reference BSTR). The console never calls it; it is here   */ \
+    /* for the control object.                                      */ \
+    METHOD(DirectIO,                    34)                            \
+    METHOD(Close,                       35)                            \
+    METHOD(Open,                        37)                            \
+    METHOD(ReleaseDevice,               38)                            \
+    /* Events. */                                                      \
+    EVENT(DataEvent,                    1)                             \
+    EVENT(DirectIOEvent,                2)                             \
+    EVENT(ErrorEvent,                   3)                             \
+    EVENT(StatusUpdateEvent,            5)
+// clang-format on
+
+// Expands to nothing: the argument of STRIVO_MSR_MEMBERS for a kind of
+// member that the caller passes over.
+#define STRIVO_MSR_SKIP(...)
+
 namespace msrdisp {
 
-// Properties.
-inline constexpr std::int32_t AutoDisable = 10;
-inline constexpr std::int32_t BinaryConversion = 11;
-inline constexpr std::int32_t CapPowerReporting = 12;
-inline constexpr std::int32_t CheckHealthText = 13;
-inline constexpr std::int32_t Claimed = 14;
-inline constexpr std::int32_t DataCount = 15;
-inline constexpr std::int32_t DataEventEnabled = 16;
-inline constexpr std::int32_t DeviceEnabled = 17;
-inline constexpr std::int32_t FreezeEvents = 18;
-inline constexpr std::int32_t PowerNotify = 20;
-inline constexpr std::int32_t PowerState = 21;
-inline constexpr std::int32_t ResultCode = 22;
-// Not read by the console (it takes the extended code from ErrorEvent's
-// argument); available to the control object.
-inline constexpr std::int32_t ResultCodeExtended = 23;
-inline constexpr std::int32_t State = 24;
-inline constexpr std::int32_t DeviceControlDescription = 25;
-inline constexpr std::int32_t DeviceControlVersion = 26;
-inline constexpr std::int32_t DeviceServiceDescription = 27;
-inline constexpr std::int32_t DeviceServiceVersion = 28;
-inline constexpr std::int32_t PhysicalDeviceDescription = 29;
-inline constexpr std::int32_t PhysicalDeviceName = 30;
-inline constexpr std::int32_t AccountNumber = 50;
-inline constexpr std::int32_t CapISO = 51;
-inline constexpr std::int32_t CapJISOne = 52;
-inline constexpr std::int32_t CapJISTwo = 53;
-inline constexpr std::int32_t DecodeData = 54;
-inline constexpr std::int32_t ErrorReportingType = 55;
-inline constexpr std::int32_t ExpirationDate = 56;
-inline constexpr std::int32_t FirstName = 57;
-inline constexpr std::int32_t MiddleInitial = 58;
-inline constexpr std::int32_t ParseDecodeData = 59;
-inline constexpr std::int32_t ServiceCode = 61;
-inline constexpr std::int32_t Suffix = 62;
-inline constexpr std::int32_t Surname = 63;
-inline constexpr std::int32_t Title = 64;
-inline constexpr std::int32_t Track1Data = 65;
-inline constexpr std::int32_t Track1DiscretionaryData = 66;
-inline constexpr std::int32_t Track2Data = 67;
-inline constexpr std::int32_t Track2DiscretionaryData = 68;
-inline constexpr std::int32_t Track3Data = 69;
-inline constexpr std::int32_t TracksToRead = 70;
-inline constexpr std::int32_t CapTransmitSentinels = 71;
-inline constexpr std::int32_t Track4Data = 72;
-inline constexpr std::int32_t TransmitSentinels = 73;
-
-// Methods.
-inline constexpr std::int32_t CheckHealth = 31;
-inline constexpr std::int32_t ClaimDevice = 32;
-inline constexpr std::int32_t ClearInput = 33;
-// DirectIO(Command I4, pData by-reference I4, pString by-reference BSTR).
-// The console never calls it; it is here for the control object.
-inline constexpr std::int32_t DirectIO = 34;
-inline constexpr std::int32_t Close = 35;
-inline constexpr std::int32_t Open = 37;
-inline constexpr std::int32_t ReleaseDevice = 38;
-
-// Events (the control calls the container's sink with these).
-inline constexpr std::int32_t DataEvent = 1;
-inline constexpr std::int32_t DirectIOEvent = 2;
-inline constexpr std::int32_t ErrorEvent = 3;
-inline constexpr std::int32_t StatusUpdateEvent = 5;
+// One constant per member, named as the member: msrdisp::AutoDisable is 10.
+#define STRIVO_MSR_DISPID_OF_PROPERTY(name, dispid, type, access) inline constexpr std::int32_t name = dispid;
+#define STRIVO_MSR_DISPID_OF(name, dispid) inline constexpr std::int32_t name = dispid;
+STRIVO_MSR_MEMBERS(STRIVO_MSR_DISPID_OF_PROPERTY, STRIVO_MSR_DISPID_OF, STRIVO_MSR_DISPID_OF)
+#undef STRIVO_MSR_DISPID_OF_PROPERTY
+#undef STRIVO_MSR_DISPID_OF
 
 }  // namespace msrdisp
