@@ -46,12 +46,15 @@ trap cleanup EXIT
 # A display of its own: Xvfb picks a free number and writes it to the pipe.
 # Another X server that is shutting down can still own the socket of the
 # number it picks, so the display is checked to answer before it is used, and
-# a server that lost that race is started again.
+# a server that lost that race is started again. -noreset: an X server resets
+# when its last client leaves, and the program, starting just after that
+# check left, was refused while the server reset (about one start in two on
+# a loaded machine).
 display=""
 for attempt in 1 2 3; do
   rm -f "$scratch/display"
   mkfifo "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display=""
   if read -r -t 20 display <"$scratch/display" && [ -n "$display" ] &&
