@@ -5,9 +5,9 @@ import os
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "scripts", "mutants.py"))
-mutants = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mutants)
+module_file = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "scripts", "mutants.py"))
+mutants = importlib.util.module_from_spec(module_file)
+module_file.loader.exec_module(mutants)
 
 TREE = '''void CMsrTestDlg::OnReleaseDevice()
 {
