@@ -51,7 +51,13 @@ EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c, std::size
     if (f == nullptr) {
         return Fail("unknown track " + std::to_string(static_cast<int>(t)));
     }
-    const std::string name = "track " + std::to_string(static_cast<int>(t));
+    return EncodeTrack(*f, data, c, parityIndex);
+}
+
+EncodeResult EncodeTrack(const TrackFormat& format, std::string_view data, Corruption c, std::size_t parityIndex)
+{
+    const TrackFormat* f = &format;
+    const std::string name = "track " + std::to_string(static_cast<int>(f->track));
     if (data.size() > f->MaxDataLength()) {
         return Fail(name + " data is " + std::to_string(data.size()) + " characters long; at most " +
                     std::to_string(f->MaxDataLength()) + " fit between the sentinels");
@@ -113,6 +119,12 @@ DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw)
     if (f == nullptr) {
         return Fault(TrackError::Start, 0);
     }
+    return DecodeTrack(*f, raw);
+}
+
+DecodeResult DecodeTrack(const TrackFormat& format, std::span<const std::uint8_t> raw)
+{
+    const TrackFormat* f = &format;
     if (raw.empty()) {
         return {};
     }
@@ -163,19 +175,58 @@ DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw)
     return r;
 }
 
+std::string FaultReason(const TrackFormat& f, std::span<const std::uint8_t> raw, const DecodeResult& d)
+{
+    const std::string track = "track " + std::to_string(static_cast<int>(f.track)) + ": ";
+    const std::string at = "character " + std::to_string(d.position + 1);
+    const auto code = [&](std::size_t i) { return static_cast<std::uint8_t>(raw[i] & ~f.parityBit); };
+    switch (d.error) {
+    case TrackError::None:
+        return {};
+    case TrackError::Start:
+        return track + "it does not begin with the start sentinel '" + f.startSentinel + "'" +
+               (raw.empty() ? std::string() : " (it begins with " + Printable(f.ToChar(raw[0])) + ")");
+    case TrackError::End:
+        if (d.position < raw.size() && code(d.position) == f.CodeOf(f.startSentinel)) {
+            return track + "a start sentinel at " + at +
+                   " cut it off: the reader began another swipe before this one ended";
+        }
+        if (d.position >= f.maxCharacters - 1) {
+            return track + "no end sentinel '" + f.endSentinel + "' within the " + std::to_string(f.maxCharacters) +
+                   " characters the track holds";
+        }
+        if (d.position < raw.size()) {
+            return track + "characters follow the LRC character, from " + at;
+        }
+        return track + "no end sentinel '" + f.endSentinel + "': the track ends after " + std::to_string(raw.size()) +
+               " characters";
+    case TrackError::Parity:
+        return track + "parity error at " + at +
+               " (a bad read: a scratched or worn stripe, or the card moved unevenly)";
+    case TrackError::Lrc:
+        if (d.position >= raw.size()) {
+            return track + "the LRC character after the end sentinel is missing";
+        }
+        return track + "the LRC character does not match the data (a bad read of the stripe)";
+    }
+    return track + "unknown fault";
+}
+
 std::vector<std::uint8_t> CharacterCodes(Track t, std::string_view text)
 {
     const TrackFormat* f = FormatOf(t);
+    return f == nullptr ? std::vector<std::uint8_t>() : CharacterCodes(*f, text);
+}
+
+std::vector<std::uint8_t> CharacterCodes(const TrackFormat& f, std::string_view text)
+{
     std::vector<std::uint8_t> codes;
-    if (f == nullptr) {
-        return codes;
-    }
     codes.reserve(text.size());
     for (const char ch : text) {
-        if (!f->HasChar(ch)) {
+        if (!f.HasChar(ch)) {
             return {};
         }
-        codes.push_back(f->CodeOf(ch));
+        codes.push_back(f.CodeOf(ch));
     }
     return codes;
 }

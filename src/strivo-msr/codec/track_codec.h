@@ -47,6 +47,9 @@ struct EncodeResult {
 // framing; neither is a data character), data longer than the track holds, or
 // a parityIndex past the end of the track.
 EncodeResult EncodeTrack(Track t, std::string_view data, Corruption c = Corruption::None, std::size_t parityIndex = 1);
+// The same in a track format of its own (FormatOf(track, charset)).
+EncodeResult EncodeTrack(const TrackFormat& f, std::string_view data, Corruption c = Corruption::None,
+                         std::size_t parityIndex = 1);
 
 struct DecodeResult {
     TrackError error = TrackError::None;
@@ -67,6 +70,13 @@ struct DecodeResult {
 //            even parity or bits above the parity bit;
 //   Lrc    - the LRC character is missing or does not match.
 DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw);
+DecodeResult DecodeTrack(const TrackFormat& f, std::span<const std::uint8_t> raw);
+
+// Why a track did not decode, for people: the track, the fault, where it is
+// and what was expected ("track 2: parity error at character 7"). raw is
+// the track DecodeTrack was given, d what it answered; empty when d holds
+// no fault.
+std::string FaultReason(const TrackFormat& f, std::span<const std::uint8_t> raw, const DecodeResult& d);
 
 // The character codes of decoded text of track t, without parity: each
 // character's code in the track's data bits (track 1: 0x00-0x3F for ' '..'_',
@@ -74,5 +84,6 @@ DecodeResult DecodeTrack(Track t, std::span<const std::uint8_t> raw);
 // the device model's DecodeData table gives for a track; a character outside
 // the track's set, or an unknown track, gives an empty result.
 std::vector<std::uint8_t> CharacterCodes(Track t, std::string_view text);
+std::vector<std::uint8_t> CharacterCodes(const TrackFormat& f, std::string_view text);
 
 }  // namespace opos::codec

@@ -13,6 +13,9 @@ constexpr TrackFormat kTrack1{Track::T1, 6, 0x3F, 0x40, ' ', '%', '?', '^', 79};
 constexpr TrackFormat kTrack2{Track::T2, 4, 0x0F, 0x10, '0', ';', '?', '=', 40};
 // Track 3: like track 2, up to 107 characters.
 constexpr TrackFormat kTrack3{Track::T3, 4, 0x0F, 0x10, '0', ';', '?', '=', 107};
+// Track 3 of a driver's licence (AAMVA): the alphanumeric set of track 1 at
+// its density, up to 79 characters.
+constexpr TrackFormat kTrack3Alphanumeric{Track::T3, 6, 0x3F, 0x40, ' ', '%', '?', '^', 79};
 
 }  // namespace
 
@@ -50,6 +53,20 @@ const TrackFormat* FormatOf(Track t)
         return &kTrack3;
     }
     return nullptr;
+}
+
+const TrackFormat* FormatOf(Track t, TrackCharset charset)
+{
+    const TrackFormat* standard = FormatOf(t);
+    if (standard == nullptr || charset == TrackCharset::Standard || charset == CharsetOf(*standard)) {
+        return standard;
+    }
+    return t == Track::T3 && charset == TrackCharset::Alphanumeric ? &kTrack3Alphanumeric : nullptr;
+}
+
+TrackCharset CharsetOf(const TrackFormat& f)
+{
+    return f.dataBits == 6 ? TrackCharset::Alphanumeric : TrackCharset::Numeric;
 }
 
 }  // namespace opos::codec

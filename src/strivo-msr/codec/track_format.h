@@ -9,6 +9,8 @@
 // "track not accessible").
 #pragma once
 
+#include "strivo/msr/msr_service.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -47,5 +49,12 @@ struct TrackFormat {
 
 // The format of a track, or nullptr for a value outside Track's three tracks.
 const TrackFormat* FormatOf(Track t);
+// The format of a track in a character set: track 3 in the alphanumeric set
+// is the one of a driver's licence (AAMVA: 7-bit characters as on track 1,
+// start sentinel '%', up to 79 characters); track 1 has only its own set and
+// track 2 only the numeric one (nullptr for those and for an unknown track).
+const TrackFormat* FormatOf(Track t, TrackCharset charset);
+// The character set a format is in.
+TrackCharset CharsetOf(const TrackFormat& f);
 
 }  // namespace opos::codec

@@ -34,6 +34,8 @@ void MsrControl::Advise(com::IEventSink* sink) { impl_->sink = sink; }
 
 void MsrControl::SetDeviceLookup(DeviceLookup lookup) { impl_->lookup = std::move(lookup); }
 
+const std::string& MsrControl::ErrorReason() const { return impl_->p.errorReason; }
+
 void MsrControl::WaitForDeviceThreads() { DeviceThread::WaitAllIdle(); }
 
 com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind, std::span<const com::Variant> args,

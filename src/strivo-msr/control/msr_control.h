@@ -62,6 +62,12 @@ public:
     // default) is the device entries of the registry store.
     void SetDeviceLookup(DeviceLookup lookup);
 
+    // Why the input error being delivered, or the last one delivered, failed:
+    // each failed track with its fault ("track 2: parity error at character
+    // 7"), the reason of a read that failed as a whole, or the swipes lost on
+    // a full queue. Empty before the first ErrorEvent of a session.
+    const std::string& ErrorReason() const;
+
     // Blocks until every control's device thread has posted what its service
     // reported so far. For tests and benchmarks, which then run
     // com::RunPostedTasks().

@@ -26,13 +26,21 @@ namespace opos {
 using com::OleString;
 using com::Variant;
 
-// One swipe as the device thread hands it over: the raw tracks and their
-// decoded forms, or a read that failed as a whole.
+// One swipe as the device thread hands it over: each track as the service
+// reported it, the format it was decoded in, its decoded form and, for a
+// track that failed, its code and reason; or a read that failed as a whole.
 struct Reading {
     bool failed = false;
-    RawCard raw;
+    std::string reason;  // why the read failed as a whole
+    std::array<TrackReading, 4> tracks;
+    std::array<const codec::TrackFormat*, 4> formats{};  // null: no format (track 4, or an unknown set)
     std::array<codec::DecodeResult, 4> decoded;
+    std::array<std::int32_t, 4> errors{};  // 0, OPOS_EMSR_START .. OPOS_EMSR_LRC or OPOS_E_FAILURE
+    std::array<std::string, 4> reasons;    // why each failed track failed
 };
+
+// Decodes what a service reported (on the device thread).
+Reading DecodeSwipe(const SwipeReading& swipe);
 
 // An entry of the input queue: a card to deliver as DataEvent, or an input
 // error to deliver as ErrorEvent (a bad swipe, or the report of the swipes
@@ -42,8 +50,9 @@ struct InputItem {
     bool overflow = false;  // the report of dropped swipes (an error)
     Reading reading;
     std::int32_t tracksRead = 0;                // TracksToRead when the card was read
-    std::array<std::int32_t, 4> trackErrors{};  // 0 or 201..204 per track (errors only)
+    std::array<std::int32_t, 4> trackErrors{};  // 0, 201..204 or 111 per track (errors only)
     std::int32_t locus = 0;                     // OPOS_EL_INPUT or OPOS_EL_INPUT_DATA (errors only)
+    std::string reason;                         // why the input failed (errors only)
 };
 
 // Events that need only FreezeEvents false: status updates and DirectIO.
@@ -67,6 +76,8 @@ struct Props {
     std::int32_t powerState = 0;
     std::int32_t resultCode = 0;
     std::int32_t resultCodeExtended = 0;
+    // Why the input error last delivered (or being delivered) failed.
+    std::string errorReason;
     std::int32_t state = OPOS_S_CLOSED;
     ServiceInfo service{"", 0, "", "", false, false, false, false, 0};
     bool decodeData = false;
@@ -95,6 +106,7 @@ struct MsrControl::Impl {
         {}
         void OnCardRead(const RawCard& card) override;
         void OnReadFailure(const std::string& why) override;
+        void OnSwipe(const SwipeReading& swipe) override;
         void OnPowerState(std::int32_t powerState) override;
         void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) override;
 

@@ -40,7 +40,7 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
     for (std::size_t t = 0; t < 4; ++t) {
         OleString& out = p.trackData[t];
         out.clear();
-        if (!(mask & (1 << t)) || r.failed || r.raw.tracks[t].empty()) {
+        if (!(mask & (1 << t)) || r.failed || r.tracks[t].raw.empty() || r.formats[t] == nullptr) {
             continue;
         }
         const codec::DecodeResult& d = r.decoded[t];
@@ -49,7 +49,7 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
             out = com::OleFromNarrow(text);
             continue;
         }
-        const std::vector<std::uint8_t> codes = codec::CharacterCodes(static_cast<codec::Track>(t + 1), text);
+        const std::vector<std::uint8_t> codes = codec::CharacterCodes(*r.formats[t], text);
         if (p.binaryConversion == OPOS_BC_NONE) {
             out = OleFromBytes(codes);
         } else {

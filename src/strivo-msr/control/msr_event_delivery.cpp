@@ -104,6 +104,10 @@ void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>
             static_cast<std::int32_t>(std::min<std::uint64_t>(droppedSwipes, std::numeric_limits<std::int32_t>::max()));
         EndOverflow();
     }
+    p.errorReason = item.overflow ? std::to_string(ext) +
+                                        " swipes were dropped: the input queue was full because the application did "
+                                        "not take its events"
+                                  : item.reason;
     p.resultCode = rc;
     p.resultCodeExtended = ext;
     p.state = OPOS_S_ERROR;

@@ -22,13 +22,16 @@ void MsrControl::Impl::OnReading(const Reading& reading)
     item.reading = reading;
     item.tracksRead = p.tracksToRead;
     item.isError = reading.failed;
+    item.reason = reading.reason;
     for (std::size_t t = 0; t < 4 && !reading.failed; ++t) {
-        if (p.tracksToRead & (1 << t)) {
-            item.trackErrors[t] = static_cast<std::int32_t>(reading.decoded[t].error);
-            item.isError = item.isError || item.trackErrors[t] != 0;
+        if ((p.tracksToRead & (1 << t)) && reading.errors[t] != 0) {
+            item.trackErrors[t] = reading.errors[t];
+            item.isError = true;
+            item.reason += (item.reason.empty() ? "" : "; ") + reading.reasons[t];
         }
     }
     if (item.isError) {
+        Diagnose("a swipe could not be read: " + item.reason);
         // An input error goes ahead of the data already queued, with
         // locus EL_INPUT_DATA when there is such data.
         item.locus = dataCount > 0 ? OPOS_EL_INPUT_DATA : OPOS_EL_INPUT;

@@ -7,30 +7,67 @@
 
 namespace opos {
 
-void MsrControl::Impl::Listener::OnCardRead(const RawCard& card)
+Reading DecodeSwipe(const SwipeReading& swipe)
 {
-    thread_->Push([this, card] {
-        Reading r;
-        r.raw = card;
-        // Track 4 (JIS-II) is not read: no service reports CapJISTwo,
-        // so Track4Data stays empty, as for a track not accessible.
-        r.raw.tracks[3].clear();
-        for (std::size_t t = 0; t < 3; ++t) {
-            r.decoded[t] = codec::DecodeTrack(static_cast<codec::Track>(t + 1), r.raw.tracks[t]);
+    Reading r;
+    r.failed = swipe.failed;
+    r.reason = swipe.reason;
+    if (r.failed) {
+        if (r.reason.empty()) {
+            r.reason = "the reader could not read the swipe";
         }
-        Post([r = std::move(r)](Impl& c) { c.OnReading(r); });
-    });
+        return r;
+    }
+    // Track 4 (JIS-II) is not read: no service reports CapJISTwo, so
+    // Track4Data stays empty, as for a track not accessible.
+    for (std::size_t t = 0; t < 3; ++t) {
+        const TrackReading& in = swipe.tracks[t];
+        r.tracks[t] = in;
+        const auto number = static_cast<codec::Track>(t + 1);
+        const std::string name = "track " + std::to_string(t + 1);
+        const codec::TrackFormat* format = codec::FormatOf(number, in.charset);
+        r.formats[t] = format;
+        if (in.error != 0) {
+            r.errors[t] = in.error;
+            r.reasons[t] = in.reason.empty() ? name + ": the reader could not read it" : in.reason;
+            r.tracks[t].raw.clear();
+        } else if (format == nullptr) {
+            if (!in.raw.empty()) {
+                r.errors[t] = OPOS_E_FAILURE;
+                r.reasons[t] = name + ": no track of this number is stored in that character set";
+                r.tracks[t].raw.clear();
+            }
+        } else {
+            r.decoded[t] = codec::DecodeTrack(*format, in.raw);
+            if (r.decoded[t].error != codec::TrackError::None) {
+                r.errors[t] = static_cast<std::int32_t>(r.decoded[t].error);
+                r.reasons[t] = codec::FaultReason(*format, in.raw, r.decoded[t]);
+            }
+        }
+    }
+    return r;
 }
 
-void MsrControl::Impl::Listener::OnReadFailure(const std::string& /*why*/)
+void MsrControl::Impl::Listener::OnCardRead(const RawCard& card)
 {
-    thread_->Push([this] {
-        Post([](Impl& c) {
-            Reading r;
-            r.failed = true;
-            c.OnReading(r);
-        });
-    });
+    SwipeReading swipe;
+    for (std::size_t t = 0; t < card.tracks.size(); ++t) {
+        swipe.tracks[t].raw = card.tracks[t];
+    }
+    OnSwipe(swipe);
+}
+
+void MsrControl::Impl::Listener::OnReadFailure(const std::string& why)
+{
+    SwipeReading swipe;
+    swipe.failed = true;
+    swipe.reason = why;
+    OnSwipe(swipe);
+}
+
+void MsrControl::Impl::Listener::OnSwipe(const SwipeReading& swipe)
+{
+    thread_->Push([this, swipe] { Post([r = DecodeSwipe(swipe)](Impl& c) { c.OnReading(r); }); });
 }
 
 void MsrControl::Impl::Listener::OnPowerState(std::int32_t powerState)

@@ -91,6 +91,7 @@ struct __attribute__((visibility("hidden"))) Reader::Impl final : com::IEventSin
                     e.trackErrors = UnpackTrackErrors(e.resultCodeExtended);
                 }
                 e.response = static_cast<ErrorResponse>(*args[3].refI4());
+                e.reason = control.ErrorReason();
                 onError(e);
                 *args[3].refI4() = static_cast<std::int32_t>(e.response);
             }
@@ -145,6 +146,8 @@ std::string TrackErrorName(std::int32_t code)
         return "OPOS_EMSR_PARITY";
     case OPOS_EMSR_LRC:
         return "OPOS_EMSR_LRC";
+    case OPOS_E_FAILURE:
+        return "OPOS_E_FAILURE";
     default:
         return std::to_string(code);
     }

@@ -227,7 +227,7 @@ void PortReaderService::GoOffline(const std::string& why)
 
 void PortReaderService::Run()
 {
-    const SwipeAssembler::Sink sink = [this](const SwipeText& swipe) {
+    const SwipeAssembler::Sink sink = [this](const SwipeReading& swipe) {
         if (enabled_ && claimed_) {
             ReportSwipe(swipe, *listener_);
         }

@@ -3,6 +3,7 @@
 #include "readers/swipe_text.h"
 
 #include "codec/track_codec.h"
+#include "strivo/msr/opos_constants.h"
 
 #include <array>
 #include <cstdio>
@@ -23,28 +24,95 @@ std::string Describe(char ch)
     return std::string("byte ") + hex.data();
 }
 
-SwipeText Fail(std::string why)
+SwipeReading Fail(std::string why)
 {
-    SwipeText s;
-    s.error = std::move(why);
+    SwipeReading s;
+    s.failed = true;
+    s.reason = std::move(why);
     return s;
 }
 
-bool IsStart(char ch) { return ch == '%' || ch == ';' || ch == '+' || ch == '!'; }
+// Characters that start a frame: '%' (track 1, or track 3 of a licence),
+// ';' (track 2, or 3), '+' and '!' (track 3), '#' (some readers' mark of a
+// licence's track 3).
+bool IsStart(char ch) { return ch == '%' || ch == ';' || ch == '+' || ch == '!' || ch == '#'; }
 
 // Where a track's text shows that a new frame began before the track ended:
-// the first character that starts a track. None of them is ever data: on
+// the first character that starts a track and is never data on it. On
 // track 1 '%' is the start sentinel and ';', '+' and '!' are ISO 7811
 // hardware control characters; on tracks 2 and 3 ';' is the start sentinel
-// and the others are outside the set. npos when there is none.
-std::size_t FrameCut(std::string_view body)
+// and the others are outside the set. A licence's alphanumeric track 3 may
+// carry '+' and '!' as data, so there only '%' and ';' cut; '#' is data on
+// the alphanumeric tracks (an address "APT #5") and cuts nothing. npos when
+// there is none.
+std::size_t FrameCut(std::string_view body, int track, TrackCharset charset)
 {
+    const bool licenceTrack3 = track == 3 && charset == TrackCharset::Alphanumeric;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        if (IsStart(body[i])) {
+        const char ch = body[i];
+        if (ch == '%' || ch == ';' || (!licenceTrack3 && (ch == '+' || ch == '!'))) {
             return i;
         }
     }
     return std::string_view::npos;
+}
+
+// What a character outside a track's set most likely means.
+std::string Hint(const codec::TrackFormat& f, char ch)
+{
+    if (ch >= 'a' && ch <= 'z') {
+        return " (lowercase letters: Caps Lock may be on, or the reader's keyboard layout is not the one set)";
+    }
+    if (f.dataBits == 4 && ch >= 'A' && ch <= 'Z') {
+        return " (this track holds digits only: the card may not be a bank card, or the reader's keyboard layout "
+               "is not the one set)";
+    }
+    return " (the reader's keyboard layout or framing setting may not match the reader)";
+}
+
+// Records one track's text (between its sentinels) in its format: the
+// stored form, or the track's error and why. cut: a new frame began at the
+// end of body, before the track's end sentinel.
+void Record(const codec::TrackFormat& f, std::string_view body, bool cut, TrackReading& out)
+{
+    const std::string name = "track " + std::to_string(static_cast<int>(f.track));
+    out.charset = codec::CharsetOf(f);
+    if (body == "E") {
+        out.error = OPOS_EMSR_LRC;
+        out.reason = name + ": the reader could not read it (it sent the track as 'E')";
+        return;
+    }
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (!f.HasChar(body[i]) || body[i] == f.startSentinel || body[i] == f.endSentinel) {
+            const char last = static_cast<char>(f.firstChar + f.dataMask);
+            out.error = OPOS_E_FAILURE;
+            out.reason = name + " cannot hold " + Describe(body[i]) + " at position " + std::to_string(i + 1) +
+                         "; its characters run from '" + f.firstChar + "' to '" + last + "'" + Hint(f, body[i]);
+            return;
+        }
+    }
+    if (body.size() > f.MaxDataLength()) {
+        out.error = OPOS_EMSR_END;
+        out.reason = name + " is " + std::to_string(body.size()) + " characters long; at most " +
+                     std::to_string(f.MaxDataLength()) + " fit between its sentinels";
+        return;
+    }
+    if (cut) {
+        // A track cut off by a new frame ("%B4111%B4111...?") has no end
+        // sentinel: it is never data.
+        out.error = OPOS_EMSR_END;
+        out.reason = name + ": a new track began at position " + std::to_string(body.size() + 1) +
+                     ", before this one's end sentinel: the reader sent part of a swipe and then another one (is the "
+                     "reader's terminator setting right?)";
+        return;
+    }
+    const codec::EncodeResult r = codec::EncodeTrack(f, body);
+    if (!r.ok) {
+        out.error = OPOS_E_FAILURE;
+        out.reason = r.error;
+        return;
+    }
+    out.raw = r.raw;
 }
 
 }  // namespace
@@ -69,9 +137,9 @@ bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out)
     return true;
 }
 
-SwipeText ParseSwipeText(std::string_view text)
+SwipeReading ParseSwipeText(std::string_view text)
 {
-    SwipeText result;
+    SwipeReading result;
     std::array<bool, 3> seen{};
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -80,16 +148,15 @@ SwipeText ParseSwipeText(std::string_view text)
             return Fail("unexpected " + Describe(start) + " at position " + std::to_string(pos + 1) +
                         " outside a track; a track starts with '%', ';' or '+'");
         }
-        const std::size_t end = text.find('?', pos + 1);
-        if (end == std::string_view::npos) {
-            return Fail("the track starting with '" + std::string(1, start) + "' at position " +
-                        std::to_string(pos + 1) + " has no end sentinel '?'");
-        }
-        int track = 1;
-        if (start == ';') {
+        // '%' is track 1, and after track 1 or 2 the alphanumeric track 3
+        // of a licence; ';' is track 2, then track 3.
+        int track = 3;
+        auto charset = TrackCharset::Numeric;
+        if (start == '%' || start == '#') {
+            charset = TrackCharset::Alphanumeric;
+            track = start == '%' && !seen[0] && !seen[1] && !seen[2] ? 1 : 3;
+        } else if (start == ';') {
             track = seen[1] || seen[2] ? 3 : 2;
-        } else if (start != '%') {
-            track = 3;
         }
         const auto index = static_cast<std::size_t>(track - 1);
         if (seen[index]) {
@@ -97,34 +164,29 @@ SwipeText ParseSwipeText(std::string_view text)
                                    : "track " + std::to_string(track) + " appears twice in one swipe");
         }
         seen[index] = true;
-        const std::string_view body = text.substr(pos + 1, end - pos - 1);
-        const auto t = static_cast<codec::Track>(track);
-        const std::size_t cut = FrameCut(body);
-        codec::EncodeResult r;
-        if (body == "E") {
-            r = codec::EncodeTrack(t, "", codec::Corruption::Lrc);
-        } else if (cut != std::string_view::npos) {
-            // A new frame began before this track ended ("%B4111%B4111...?"):
-            // the track is recorded as it was read up to there, without its
-            // end sentinel (OPOS_EMSR_END), and nothing after the cut is
-            // taken, since it belongs to another frame.
-            r = codec::EncodeTrack(t, body.substr(0, cut), codec::Corruption::End);
-        } else {
-            r = codec::EncodeTrack(t, body);
-        }
-        if (!r.ok) {
-            return Fail(r.error);
-        }
-        result.card.tracks[index] = std::move(r.raw);
+        const codec::TrackFormat& f = *codec::FormatOf(static_cast<codec::Track>(track), charset);
+        TrackReading& out = result.tracks[index];
+        const std::size_t end = text.find('?', pos + 1);
+        const std::string_view rest = text.substr(pos + 1, end == std::string_view::npos ? end : end - pos - 1);
+        const std::size_t cut = FrameCut(rest, track, charset);
         if (cut != std::string_view::npos) {
+            // A new frame began before this track ended: nothing after the
+            // cut is taken, since it belongs to another frame.
+            Record(f, rest.substr(0, cut), true, out);
             break;
         }
+        if (end == std::string_view::npos) {
+            out.charset = codec::CharsetOf(f);
+            out.error = OPOS_EMSR_END;
+            out.reason = "track " + std::to_string(track) + ": the text ends without its end sentinel '?'";
+            break;
+        }
+        Record(f, rest, false, out);
         pos = end + 1;
     }
     if (!seen[0] && !seen[1] && !seen[2]) {
         return Fail("the swipe holds no track");
     }
-    result.ok = true;
     return result;
 }
 
@@ -182,7 +244,8 @@ void SwipeAssembler::Append(char ch, const Sink& sink)
         buffer_.clear();
         overflowed_ = true;
         sink(Fail("more than " + std::to_string(kMaxSwipeBytes) +
-                  " bytes without a terminator; the rest up to the next terminator is dropped"));
+                  " bytes without a terminator (is the reader's terminator setting right?); the rest up to the next "
+                  "terminator is dropped"));
         return;
     }
     buffer_.push_back(ch);
@@ -200,13 +263,6 @@ void SwipeAssembler::End(const Sink& sink)
     sink(ParseSwipeText(text));
 }
 
-void ReportSwipe(const SwipeText& swipe, MsrServiceListener& listener)
-{
-    if (swipe.ok) {
-        listener.OnCardRead(swipe.card);
-    } else {
-        listener.OnReadFailure(swipe.error);
-    }
-}
+void ReportSwipe(const SwipeReading& swipe, MsrServiceListener& listener) { listener.OnSwipe(swipe); }
 
 }  // namespace opos

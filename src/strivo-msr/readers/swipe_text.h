@@ -6,9 +6,17 @@
 //
 // Track 1 starts with '%'; the first ';' track is track 2 and a second one
 // track 3; '+' and '!' also start track 3 (some readers mark it so; a reader
-// that leaves track 2 out must mark track 3 so, or it is taken for track 2). A track
-// the reader could not read comes as "E" between its sentinels ("%E?",
-// ";E?", "+E?"); a track the card does not hold is left out.
+// that leaves track 2 out must mark track 3 so, or it is taken for track 2).
+// A '%' (or '#') track after track 1 or 2 is track 3 in the alphanumeric set,
+// as a driver's licence or ID card (AAMVA) carries it. A track the reader
+// could not read comes as "E" between its sentinels ("%E?", ";E?", "+E?"); a
+// track the card does not hold is left out.
+//
+// Each track stands on its own: a track whose text is longer than the track
+// holds (OPOS_EMSR_END), holds a character outside its set (OPOS_E_FAILURE),
+// lacks its end sentinel (OPOS_EMSR_END) or came as "E" (OPOS_EMSR_LRC, the
+// check that covers the whole track) is that track's error, with the reason,
+// and the other tracks are read as usual.
 //
 // A track whose text holds a character that starts a track ('%', ';', '+'
 // or '!', none of which is ever data: each is a start sentinel, an ISO 7811
@@ -21,10 +29,7 @@
 //
 // Each good track is turned back into raw stripe bytes with the card codec,
 // so the control's usual decoding (DecodeData, sentinels, BinaryConversion,
-// parsing) applies to it as to any other reader's data. The reader tells only
-// that a track failed, not why; such a track is recorded with a wrong LRC
-// character, the check that covers the whole track, and so is reported as
-// OPOS_EMSR_LRC (204).
+// parsing) applies to it as to any other reader's data.
 #pragma once
 
 #include "strivo/msr/msr_service.h"
@@ -46,18 +51,11 @@ enum class SwipeTerminator { CR, LF, CRLF };
 // Reads "CR", "LF" or "CRLF" (any case). False for anything else.
 bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out);
 
-// One swipe's text, parsed.
-struct SwipeText {
-    bool ok = false;
-    std::string error;  // why the text is not a swipe; empty when ok
-    RawCard card;       // the recorded tracks; all empty unless ok
-};
-
-// Parses the text of one swipe (without its terminator). Fails with a
-// specific message for a byte outside any track, a track without its end
-// sentinel, a track given twice, more than three tracks, data that its track
-// cannot hold, or no track at all. Never throws.
-SwipeText ParseSwipeText(std::string_view text);
+// Parses the text of one swipe (without its terminator), track by track.
+// The swipe fails as a whole, with a specific reason, only for a byte
+// outside any track, a track given twice, more than three tracks, or no
+// track at all. Never throws.
+SwipeReading ParseSwipeText(std::string_view text);
 
 // Cuts a stream of bytes into swipes at the terminator and parses each one.
 // A swipe longer than kMaxSwipeBytes is reported as failed at once and the
@@ -65,7 +63,7 @@ SwipeText ParseSwipeText(std::string_view text);
 class SwipeAssembler {
 public:
     static constexpr std::size_t kMaxSwipeBytes = 1024;
-    using Sink = std::function<void(const SwipeText&)>;
+    using Sink = std::function<void(const SwipeReading&)>;
 
     explicit SwipeAssembler(SwipeTerminator terminator = SwipeTerminator::CR) : terminator_(terminator) {}
 
@@ -86,8 +84,7 @@ private:
     bool sawCr_ = false;       // CRLF: the last byte was a CR
 };
 
-// Hands a swipe to the listener: OnCardRead for a parsed card, OnReadFailure
-// (with the parser's message) otherwise.
-void ReportSwipe(const SwipeText& swipe, MsrServiceListener& listener);
+// Hands a swipe to the listener (OnSwipe).
+void ReportSwipe(const SwipeReading& swipe, MsrServiceListener& listener);
 
 }  // namespace opos

@@ -188,6 +188,7 @@ std::string ErrorEventLine(const msr::ErrorEvent& event)
     line.Number("resultCodeExtended", event.resultCodeExtended).Number("locus", event.locus);
     Name(line, "locusName", NameOf(event.locus, LocusNameOf));
     line.Raw("trackErrors", JsonArray(tracks));
+    line.Text("reason", event.reason);
     return line.Json();
 }
 

@@ -8,7 +8,8 @@
 //    "track1DiscretionaryData":...,"track2DiscretionaryData":...}
 //   {"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",
 //    "resultCodeExtended":...,"locus":2,"locusName":"OPOS_EL_INPUT",
-//    "trackErrors":[{"track":1,"code":201,"name":"OPOS_EMSR_START"},...]}
+//    "trackErrors":[{"track":1,"code":201,"name":"OPOS_EMSR_START"},...],
+//    "reason":"track 1: it does not begin with the start sentinel '%'"}
 //   {"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"}
 //   {"event":"DirectIOEvent","eventNumber":...,"data":...,"text":...}
 //
@@ -16,8 +17,10 @@
 // character codes without a BinaryConversion (two lowercase hex digits a
 // code), else "text" (decoded characters, or the nibble or decimal text of
 // the codes). trackErrors lists the four tracks when the result code is
-// OPOS_E_EXTENDED (ErrorReportingType track) and is empty otherwise. A code
-// without an OPOS name has the name null.
+// OPOS_E_EXTENDED (ErrorReportingType track) and is empty otherwise.
+// "reason" says why the input failed (never empty): the tracks at fault and
+// where, or why the swipe failed as a whole. A code without an OPOS name has
+// the name null.
 //
 // Card numbers are hidden (see account_mask.h) in the account number, the
 // tracks and the discretionary data unless showAccount is set; in undecoded

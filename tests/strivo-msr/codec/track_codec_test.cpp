@@ -221,6 +221,81 @@ TEST(TrackCodec, MalformedStoredTracksGiveTheFirstFault)
     }
 }
 
+// The reason of each fault names the track, what is wrong and where.
+TEST(TrackCodec, FaultsSayWhatIsWrongAndWhere)
+{
+    struct Row {
+        const char* name;
+        Track track;
+        Bytes raw;
+        std::string reason;
+    };
+    const Bytes tooLong(41, 0x01);
+    Bytes track2TooLong = tooLong;
+    track2TooLong[0] = 0x0B;
+    const Row rows[] = {
+        {"no start sentinel",
+         Track::T2,
+         {0x01, 0x01, 0x1F, 0x15},
+         "track 2: it does not begin with the start sentinel ';' (it begins with '1')"},
+        {"begun again",
+         Track::T2,
+         {0x0B, 0x04, 0x0B, 0x04, 0x1F, 0x15},
+         "track 2: a start sentinel at character 3 cut it off: the reader began another swipe before this one ended"},
+        {"ends early",
+         Track::T2,
+         {0x0B, 0x01, 0x02, 0x13},
+         "track 2: no end sentinel '?': the track ends after 4 characters"},
+        {"too long", Track::T2, track2TooLong, "track 2: no end sentinel '?' within the 40 characters the track holds"},
+        {"after the LRC",
+         Track::T2,
+         {0x0B, 0x01, 0x1F, 0x15, 0x00},
+         "track 2: characters follow the LRC character, from character 5"},
+        {"parity", Track::T2, {0x0B, 0x21, 0x1F, 0x15}, "track 2: parity error at character 2 (a bad read"},
+        {"LRC missing", Track::T2, {0x0B, 0x01, 0x1F}, "track 2: the LRC character after the end sentinel is missing"},
+        {"LRC wrong", Track::T1, {0x45, 0x61, 0x1F, 0x3D}, "track 1: the LRC character does not match the data"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TrackFormat& f = *FormatOf(row.track);
+        const DecodeResult d = DecodeTrack(f, row.raw);
+        ASSERT_NE(d.error, TrackError::None);
+        const std::string reason = FaultReason(f, row.raw, d);
+        EXPECT_EQ(reason.substr(0, row.reason.size()), row.reason) << reason;
+    }
+    EXPECT_EQ(FaultReason(*FormatOf(Track::T2), {}, DecodeResult{}), "");
+}
+
+// A driver's licence carries track 3 in the alphanumeric set of track 1
+// (AAMVA): 7-bit characters, '%' start sentinel, up to 79 characters. Only
+// track 3 has two sets.
+TEST(TrackCodec, LicenceTrack3IsAlphanumeric)
+{
+    const TrackFormat* alpha = FormatOf(Track::T3, TrackCharset::Alphanumeric);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->track, Track::T3);
+    EXPECT_EQ(alpha->startSentinel, '%');
+    EXPECT_EQ(alpha->maxCharacters, 79U);
+    EXPECT_EQ(CharsetOf(*alpha), TrackCharset::Alphanumeric);
+    EXPECT_EQ(FormatOf(Track::T3, TrackCharset::Numeric), FormatOf(Track::T3));
+    EXPECT_EQ(FormatOf(Track::T3, TrackCharset::Standard), FormatOf(Track::T3));
+    EXPECT_EQ(FormatOf(Track::T1, TrackCharset::Alphanumeric), FormatOf(Track::T1));
+    EXPECT_EQ(FormatOf(Track::T1, TrackCharset::Numeric), nullptr);
+    EXPECT_EQ(FormatOf(Track::T2, TrackCharset::Alphanumeric), nullptr);
+
+    const std::string data = "!!92101         C               M180210BRNBLU";
+    const EncodeResult e = EncodeTrack(*alpha, data);
+    ASSERT_TRUE(e.ok) << e.error;
+    EXPECT_EQ(e.raw.front(), 0x45) << "'%' with its parity bit";
+    const DecodeResult d = DecodeTrack(*alpha, e.raw);
+    EXPECT_EQ(d.error, TrackError::None);
+    EXPECT_EQ(d.data, data);
+    EXPECT_EQ(d.withSentinels, "%" + data + "?");
+    EXPECT_EQ(DecodeTrack(Track::T3, e.raw).error, TrackError::Start) << "not a numeric track 3";
+    EXPECT_FALSE(EncodeTrack(*alpha, std::string(77, 'A')).ok) << "76 characters fit between the sentinels";
+    EXPECT_EQ(CharacterCodes(*alpha, "!A"), (Bytes{0x01, 0x21}));
+}
+
 TEST(TrackCodec, TracksLongerThanTheirMaximumAreEndErrors)
 {
     for (const Track t : kTracks) {

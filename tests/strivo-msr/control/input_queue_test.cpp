@@ -100,6 +100,8 @@ TEST_F(InputQueueTest, SwipesBeyondTheBoundAreCountedAndReported)
     ASSERT_EQ(taken.errors.size(), 1u);
     EXPECT_EQ(taken.errors[0], (std::vector<std::int32_t>{OPOS_E_FAILURE, 7, OPOS_EL_INPUT, OPOS_ER_CLEAR}))
         << "five cards, the bad swipe and the one swiped while the report waited";
+    EXPECT_EQ(control->ErrorReason(),
+              "7 swipes were dropped: the input queue was full because the application did not take its events");
     EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_IDLE);
     EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
     const std::string log = testing::internal::GetCapturedStderr();

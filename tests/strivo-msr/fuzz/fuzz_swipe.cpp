@@ -23,27 +23,32 @@ void Check(bool condition)
     }
 }
 
-void CheckSwipe(const opos::SwipeText& swipe)
+// What any text must give: a failed swipe with its reason, or tracks each
+// recorded cleanly in its own character set or failed with a code and a
+// reason, never both.
+void CheckSwipe(const opos::SwipeReading& swipe)
 {
-    if (!swipe.ok) {
-        Check(!swipe.error.empty());
-        for (const auto& track : swipe.card.tracks) {
-            Check(track.empty());
-        }
+    if (swipe.failed) {
+        Check(!swipe.reason.empty());
         return;
     }
-    Check(swipe.error.empty());
     bool any = false;
     for (std::size_t t = 0; t < 3; ++t) {
-        const auto& raw = swipe.card.tracks[t];
-        any = any || !raw.empty();
-        const auto track = static_cast<opos::codec::Track>(t + 1);
-        const auto decoded = opos::codec::DecodeTrack(track, raw);
-        Check(decoded.error == opos::codec::TrackError::None || decoded.error == opos::codec::TrackError::Lrc ||
-              decoded.error == opos::codec::TrackError::End);
-        Check(decoded.data.find_first_of("%;+!") == std::string::npos);
+        const opos::TrackReading& track = swipe.tracks[t];
+        any = any || !track.raw.empty() || track.error != 0;
+        if (track.error != 0) {
+            Check(track.raw.empty() && !track.reason.empty());
+            continue;
+        }
+        Check(track.reason.empty());
+        const auto* format = opos::codec::FormatOf(static_cast<opos::codec::Track>(t + 1), track.charset);
+        Check(format != nullptr);
+        const auto decoded = opos::codec::DecodeTrack(*format, track.raw);
+        Check(decoded.error == opos::codec::TrackError::None);
+        Check(decoded.data.find_first_of(t == 2 && track.charset == opos::TrackCharset::Alphanumeric ? "%;" : "%;+!") ==
+              std::string::npos);
     }
-    Check(swipe.card.tracks[3].empty());
+    Check(swipe.tracks[3].raw.empty() && swipe.tracks[3].error == 0);
     Check(any);
 }
 

@@ -167,6 +167,140 @@ TEST_F(SerialReaderTest, CutOffFrameIsAnErrorNeverData)
     }
 }
 
+// Each track stands on its own: with ErrorReportingType Track a bad track is
+// its own code and the good ones come with the error; with Card the swipe is
+// one error. A bad track outside TracksToRead is no error at all. Either way
+// the reason names the track, where it went wrong and what was expected.
+TEST_F(SerialReaderTest, OneBadTrackIsOneBadTrack)
+{
+    constexpr std::int32_t kThreeTracks = MSR_TR_1 | MSR_TR_2 | MSR_TR_3;
+    const std::string t1 = "%" + kTrack1 + "?";
+    const std::string t2 = ";" + kTrack2 + "?";
+    const std::string licence1 = "CAMESA^DOE$JOHN^123 MAIN ST^";
+    const std::string licence2 = "6360231234567=2612199001019";
+    const std::string licence3 = "!!92101         C               M180210BRNBLU";
+    struct Row {
+        const char* what;
+        std::string text;
+        std::int32_t reportingType, tracks;
+        std::int32_t dispid, rc, ext;
+        // Track1Data .. Track3Data during the event; an error of the whole
+        // card leaves them as they were, so they are not looked at then.
+        std::array<std::string, 3> data;
+        std::string reason;  // the start of ErrorReason during an ErrorEvent
+    };
+    const Row rows[] = {
+        {"letter on track 2, by track",
+         t1 + ";41111A?",
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_EXTENDED,
+         OPOS_E_FAILURE << 8,
+         {kTrack1, "", ""},
+         "track 2 cannot hold 'A' at position 6; its characters run from '0' to '?' (this track holds digits only"},
+        {"letter on track 2, by card",
+         t1 + ";41111A?",
+         MSR_ERT_CARD,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_FAILURE,
+         0,
+         {"", "", ""},
+         "track 2 cannot hold 'A' at position 6"},
+        {"letter on track 2, not read",
+         t1 + ";41111A?",
+         MSR_ERT_TRACK,
+         MSR_TR_1,
+         msrdisp::DataEvent,
+         0,
+         0,
+         {kTrack1, "", ""},
+         ""},
+        {"track 1 too long",
+         "%" + std::string(80, 'A') + "?" + t2,
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_EXTENDED,
+         OPOS_EMSR_END,
+         {"", kTrack2, ""},
+         "track 1 is 80 characters long; at most 76 fit"},
+        {"track 2 without its end sentinel",
+         t1 + ";41111",
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_EXTENDED,
+         OPOS_EMSR_END << 8,
+         {kTrack1, "", ""},
+         "track 2: the text ends without its end sentinel '?'"},
+        {"Caps Lock on a keyboard reader",
+         "%b4111^doe/john^2512?" + t2,
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_EXTENDED,
+         OPOS_E_FAILURE,
+         {"", kTrack2, ""},
+         "track 1 cannot hold 'b' at position 1; its characters run from ' ' to '_' (lowercase letters: Caps Lock"},
+        {"two bad tracks, by card",
+         "%E?;E?",
+         MSR_ERT_CARD,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_FAILURE,
+         0,
+         {"", "", ""},
+         "track 1: the reader could not read it (it sent the track as 'E'); track 2: the reader could not read it"},
+        {"a driver's licence",
+         "%" + licence1 + "?;" + licence2 + "?%" + licence3 + "?",
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::DataEvent,
+         0,
+         0,
+         {licence1, licence2, licence3},
+         ""},
+        {"noise",
+         "\x15\x15 noise",
+         MSR_ERT_TRACK,
+         kThreeTracks,
+         msrdisp::ErrorEvent,
+         OPOS_E_FAILURE,
+         0,
+         {"", "", ""},
+         "unexpected byte 0x15 at position 1 outside a track"},
+    };
+    AddEntry({{"Port", pty.slave()}});
+    OpenClaimEnableSerial();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, row.reportingType), 0);
+        ASSERT_EQ(c.Put(msrdisp::TracksToRead, row.tracks), 0);
+        sink.events.clear();
+        std::array<std::string, 3> data;
+        std::string reason;
+        sink.during = [&](const FiredEvent&) {
+            data = {c.Str(msrdisp::Track1Data), c.Str(msrdisp::Track2Data), c.Str(msrdisp::Track3Data)};
+            reason = control->ErrorReason();
+        };
+        pty.Write(row.text + "\r");
+        ASSERT_TRUE(WaitFor([&] { return !sink.events.empty(); })) << "no event";
+        ASSERT_EQ(sink.events.size(), 1U);
+        EXPECT_EQ(sink.events[0].dispid, row.dispid);
+        if (row.dispid == msrdisp::ErrorEvent) {
+            EXPECT_EQ(sink.events[0].ints.at(0), row.rc);
+            EXPECT_EQ(sink.events[0].ints.at(1), row.ext);
+            EXPECT_EQ(reason.substr(0, row.reason.size()), row.reason) << reason;
+        }
+        if (row.dispid == msrdisp::DataEvent || row.rc == OPOS_E_EXTENDED) {
+            EXPECT_EQ(data, row.data);
+        }
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    }
+}
+
 TEST_F(SerialReaderTest, SwipesWhileDisabledAreDropped)
 {
     AddEntry({{"Port", pty.slave()}});

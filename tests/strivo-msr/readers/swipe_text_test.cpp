@@ -12,29 +12,43 @@
 namespace {
 
 using opos::SwipeAssembler;
+using opos::SwipeReading;
 using opos::SwipeTerminator;
-using opos::SwipeText;
+using opos::TrackCharset;
 using opos::codec::DecodeTrack;
+using opos::codec::FormatOf;
 using opos::codec::Track;
 using opos::codec::TrackError;
 
 const std::string kT1 = "B4111111111111111^DOE/JOHN^2512101000000";
 const std::string kT2 = "4111111111111111=25121010000000000";
 
-// What a track of a parsed card decodes to: its data, or "!<error code>".
-std::string Decoded(const SwipeText& s, int track)
+// What a track of a parsed swipe is: its decoded data, "!<code>" for a
+// track recorded with a fault the codec finds, or "!<code>:<reason>" for a
+// track the service marked failed.
+std::string Decoded(const SwipeReading& s, int track)
 {
-    auto r = DecodeTrack(static_cast<Track>(track), s.card.tracks[static_cast<std::size_t>(track - 1)]);
+    const opos::TrackReading& t = s.tracks[static_cast<std::size_t>(track - 1)];
+    if (t.error != 0) {
+        return "!" + std::to_string(t.error) + ":" + t.reason;
+    }
+    if (t.raw.empty()) {
+        return "";
+    }
+    auto r = DecodeTrack(*FormatOf(static_cast<Track>(track), t.charset), t.raw);
     return r.error == TrackError::None ? r.data : "!" + std::to_string(static_cast<int>(r.error));
 }
 
-TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
+TEST(SwipeTextTest, EachTrackIsReadOnItsOwn)
 {
     const std::string t3 = "0112345678901234457247240000000000303000040400099010=12345678901234567";
+    // A licence's track 3 in the alphanumeric set (AAMVA).
+    const std::string dl3 = "!!92101         C               M180210BRNBLU";
     struct Row {
         const char* name;
         std::string text;
-        std::array<std::string, 3> tracks;  // decoded tracks 1..3; "" not recorded
+        std::array<std::string, 3> tracks;  // as Decoded gives them; a reason is matched by its start
+        TrackCharset track3 = TrackCharset::Numeric;
     };
     const std::vector<Row> rows = {
         {"tracks 1 and 2", "%" + kT1 + "?;" + kT2 + "?", {kT1, kT2, ""}},
@@ -43,38 +57,74 @@ TEST(SwipeTextTest, ParsesTracksIntoRawFormThatDecodesBack)
         {"'!' starts track 3", "!" + t3 + "?", {"", "", t3}},
         {"track 2 only", ";" + kT2 + "?", {"", kT2, ""}},
         {"empty track 2 between sentinels", "%" + kT1 + "?;?", {kT1, "", ""}},
-        {"E tracks are LRC faults", "%E?;" + kT2 + "?+E?", {"!204", kT2, "!204"}},
-        {"every track failed", "%E?;E?;E?", {"!204", "!204", "!204"}},
         {"track 1 punctuation", "%B1^O'NEIL/A.B-C $#@&()^?", {"B1^O'NEIL/A.B-C $#@&()^", "", ""}},
+        // A licence: '%' after track 2 (or '#') is an alphanumeric track 3.
+        {"licence",
+         "%CAMESA^DOE$JOHN^123 MAIN ST^?;6360231234567=2612199001019?%" + dl3 + "?",
+         {"CAMESA^DOE$JOHN^123 MAIN ST^", "6360231234567=2612199001019", dl3},
+         TrackCharset::Alphanumeric},
+        {"licence, '#' marks track 3",
+         "%CAMESA^DOE$JOHN^?;6360231234567=2612?#" + dl3 + "?",
+         {"CAMESA^DOE$JOHN^", "6360231234567=2612", dl3},
+         TrackCharset::Alphanumeric},
+        {"licence without track 2",
+         "%CAMESA^DOE$JOHN^?%" + dl3 + "?",
+         {"CAMESA^DOE$JOHN^", "", dl3},
+         TrackCharset::Alphanumeric},
+        // The reader's own "could not read" mark is an LRC fault with a reason.
+        {"E tracks",
+         "%E?;" + kT2 + "?+E?",
+         {"!204:track 1: the reader could not read it", kT2, "!204:track 3: the reader could not read it"}},
+        // One bad track never sinks the others.
+        {"letter in track 2", "%" + kT1 + "?;41111A?", {kT1, "!111:track 2 cannot hold 'A' at position 6", ""}},
+        {"lower case in track 1 (Caps Lock)",
+         "%b123^x^?;" + kT2 + "?",
+         {"!111:track 1 cannot hold 'b' at position 1; its characters run from ' ' to '_' (lowercase letters: Caps "
+          "Lock may be on",
+          kT2, ""}},
+        {"track 2 too long",
+         "%" + kT1 + "?;" + std::string(60, '1') + "?",
+         {kT1, "!202:track 2 is 60 characters long; at most 37 fit", ""}},
+        {"track 1 too long",
+         "%" + std::string(80, 'A') + "?;" + kT2 + "?",
+         {"!202:track 1 is 80 characters long; at most 76 fit", kT2, ""}},
+        {"no end sentinel", "%" + kT1 + "?;12345", {kT1, "!202:track 2: the text ends without its end sentinel", ""}},
         // A track cut off by a new frame is an end sentinel error (202); the
         // tracks before it stand and nothing after the cut is taken.
-        {"track 1 begun again", "%B4111%" + kT1 + "?;" + kT2 + "?", {"!202", "", ""}},
-        {"track 2 begun again", ";4111;" + kT2 + "?", {"", "!202", ""}},
-        {"track 1 begun twice at once", "%%" + kT1 + "?", {"!202", "", ""}},
-        {"track 2 cut by a track 1", ";4111%" + kT1 + "?;" + kT2 + "?", {"", "!202", ""}},
-        {"track 1 read, track 2 cut", "%" + kT1 + "?;41%" + kT1 + "?;" + kT2 + "?", {kT1, "!202", ""}},
-        {"track 1 cut by a track 2 swipe", "%B4111;" + kT2 + "?", {"!202", "", ""}},
-        {"track 1 cut by '+'", "%B41+" + kT2 + "?", {"!202", "", ""}},
-        {"track 3 after '+' begun again with ';'", "%" + kT1 + "?+01;" + t3 + "?", {kT1, "", "!202"}},
-        {"track 3 cut by '!'", ";" + kT2 + "?;01!" + t3 + "?", {"", kT2, "!202"}},
+        {"track 1 begun again",
+         "%B4111%" + kT1 + "?;" + kT2 + "?",
+         {"!202:track 1: a new track began at position 6, before this one's end sentinel", "", ""}},
+        {"track 2 begun again", ";4111;" + kT2 + "?", {"", "!202:track 2: a new track began at position 5", ""}},
+        {"track 1 begun twice at once", "%%" + kT1 + "?", {"!202:track 1: a new track began at position 1", "", ""}},
+        {"track 2 cut by a track 1", ";4111%" + kT1 + "?;" + kT2 + "?", {"", "!202:track 2: a new track", ""}},
+        {"track 1 read, track 2 cut", "%" + kT1 + "?;41%" + kT1 + "?;" + kT2 + "?", {kT1, "!202:track 2: a new", ""}},
+        {"track 1 cut by a track 2 swipe", "%B4111;" + kT2 + "?", {"!202:track 1: a new", "", ""}},
+        {"track 1 cut by '+'", "%B41+" + kT2 + "?", {"!202:track 1: a new", "", ""}},
+        {"track 3 after '+' begun again with ';'", "%" + kT1 + "?+01;" + t3 + "?", {kT1, "", "!202:track 3: a new"}},
+        {"track 3 cut by '!'", ";" + kT2 + "?;01!" + t3 + "?", {"", kT2, "!202:track 3: a new"}},
+        {"cut-off fragment outside the set", "%b1%" + kT1 + "?", {"!111:track 1 cannot hold 'b'", "", ""}},
     };
     for (const Row& row : rows) {
-        const SwipeText s = opos::ParseSwipeText(row.text);
-        ASSERT_TRUE(s.ok) << row.name << ": " << s.error;
-        EXPECT_TRUE(s.card.tracks[3].empty()) << row.name;
+        const SwipeReading s = opos::ParseSwipeText(row.text);
+        ASSERT_FALSE(s.failed) << row.name << ": " << s.reason;
+        EXPECT_TRUE(s.tracks[3].raw.empty()) << row.name;
         for (int t = 1; t <= 3; ++t) {
             const std::string& want = row.tracks[static_cast<std::size_t>(t - 1)];
-            if (want.empty()) {
-                EXPECT_TRUE(s.card.tracks[static_cast<std::size_t>(t - 1)].empty() || Decoded(s, t).empty())
-                    << row.name << " track " << t;
+            const std::string got = Decoded(s, t);
+            if (want.find(':') != std::string::npos && want[0] == '!') {
+                EXPECT_EQ(got.substr(0, want.size()), want) << row.name << " track " << t;
+                EXPECT_TRUE(s.tracks[static_cast<std::size_t>(t - 1)].raw.empty()) << row.name << " track " << t;
             } else {
-                EXPECT_EQ(Decoded(s, t), want) << row.name << " track " << t;
+                EXPECT_EQ(got, want) << row.name << " track " << t;
             }
+        }
+        if (!row.tracks[2].empty() && row.tracks[2][0] != '!') {
+            EXPECT_EQ(s.tracks[2].charset, row.track3) << row.name;
         }
     }
 }
 
-TEST(SwipeTextTest, BadTextFailsWithAReasonAndNoTracks)
+TEST(SwipeTextTest, TextThatIsNoSwipeFailsWithAReason)
 {
     struct Row {
         const char* name;
@@ -86,22 +136,15 @@ TEST(SwipeTextTest, BadTextFailsWithAReasonAndNoTracks)
         {"letters outside a track", "hello", "unexpected 'h' at position 1"},
         {"byte between tracks", "%" + kT1 + "? ;" + kT2 + "?", "unexpected ' ' at position"},
         {"control byte", std::string("\x02;1?"), "byte 0x02 at position 1"},
-        {"no end sentinel", ";12345", "no end sentinel"},
-        {"track 1 twice", "%B1^A^?%B2^B^?", "track 1 appears twice"},
+        {"track 2 twice", ";1?%A?;2?;3?", "more than three tracks"},
+        {"three '%' tracks", "%B1^A^?%B2^B^?%C?", "more than three tracks"},
         {"four ';' tracks", ";1?;2?;3?", "more than three tracks"},
         {"'+' after track 3", ";1?;2?+3?", "more than three tracks"},
-        {"letter in track 2", ";41111A?", "track 2 cannot hold 'A'"},
-        {"cut-off fragment outside the set", "%b1%" + kT1 + "?", "track 1 cannot hold 'b'"},
-        {"lower case in track 1", "%b123^x^?", "track 1 cannot hold"},
-        {"track 2 too long", ";" + std::string(60, '1') + "?", "at most"},
     };
     for (const Row& row : rows) {
-        const SwipeText s = opos::ParseSwipeText(row.text);
-        EXPECT_FALSE(s.ok) << row.name;
-        EXPECT_NE(s.error.find(row.reasonPart), std::string::npos) << row.name << ": " << s.error;
-        for (const auto& t : s.card.tracks) {
-            EXPECT_TRUE(t.empty()) << row.name;
-        }
+        const SwipeReading s = opos::ParseSwipeText(row.text);
+        EXPECT_TRUE(s.failed) << row.name;
+        EXPECT_NE(s.reason.find(row.reasonPart), std::string::npos) << row.name << ": " << s.reason;
     }
 }
 
@@ -130,7 +173,7 @@ std::vector<std::string> Assemble(SwipeTerminator term, const std::vector<std::s
     SwipeAssembler a(term);
     std::vector<std::string> out;
     for (const std::string& chunk : chunks) {
-        a.Feed(chunk, [&](const SwipeText& s) { out.push_back(s.ok ? "ok:" + Decoded(s, 2) : "fail"); });
+        a.Feed(chunk, [&](const SwipeReading& s) { out.push_back(!s.failed ? "ok:" + Decoded(s, 2) : "fail"); });
     }
     return out;
 }
@@ -165,7 +208,7 @@ TEST(SwipeTextTest, OverlongSwipeFailsOnceAndResyncsAtTheTerminator)
 {
     SwipeAssembler a;
     std::vector<std::string> out;
-    auto sink = [&](const SwipeText& s) { out.push_back(s.ok ? Decoded(s, 2) : s.error); };
+    auto sink = [&](const SwipeReading& s) { out.push_back(!s.failed ? Decoded(s, 2) : s.reason); };
     const std::string flood(SwipeAssembler::kMaxSwipeBytes, ';');
     a.Feed(flood, sink);
     EXPECT_TRUE(out.empty()) << "exactly the bound is still one swipe";

@@ -143,17 +143,18 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
     const std::string bytes = Bytes(TypeEvents(kSwipe + ";E?\r" + "%b1^x^?\r"));
     for (std::size_t chunk : {sizeof(input_event), std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         opos::WedgeInput input;
-        std::vector<opos::SwipeText> got;
+        std::vector<opos::SwipeReading> got;
         for (std::size_t i = 0; i < bytes.size(); i += chunk) {
-            input.Feed(std::string_view(bytes).substr(i, chunk), [&](const opos::SwipeText& s) { got.push_back(s); });
+            input.Feed(std::string_view(bytes).substr(i, chunk),
+                       [&](const opos::SwipeReading& s) { got.push_back(s); });
         }
         ASSERT_EQ(got.size(), 3U) << "chunk " << chunk;
-        EXPECT_TRUE(got[0].ok) << "chunk " << chunk << ": " << got[0].error;
-        EXPECT_EQ(got[0].card.tracks[0].size(), kTrack1.size() + 3) << "chunk " << chunk;
-        EXPECT_TRUE(got[1].ok) << "chunk " << chunk << ": " << got[1].error;
-        EXPECT_FALSE(got[1].card.tracks[1].empty()) << "chunk " << chunk;
-        EXPECT_NE(got[2].error.find("track 1 cannot hold 'b'"), std::string::npos)
-            << "chunk " << chunk << ": lower case is not a track 1 character: " << got[2].error;
+        EXPECT_FALSE(got[0].failed) << "chunk " << chunk << ": " << got[0].reason;
+        EXPECT_EQ(got[0].tracks[0].raw.size(), kTrack1.size() + 3) << "chunk " << chunk;
+        EXPECT_FALSE(got[1].failed) << "chunk " << chunk << ": " << got[1].reason;
+        EXPECT_EQ(got[1].tracks[1].error, OPOS_EMSR_LRC) << "chunk " << chunk;
+        EXPECT_NE(got[2].tracks[0].reason.find("track 1 cannot hold 'b'"), std::string::npos)
+            << "chunk " << chunk << ": lower case is not a track 1 character: " << got[2].tracks[0].reason;
     }
 
     // An unknown key spoils its swipe; the next one reads.
@@ -163,7 +164,9 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
     events.insert(events.end(), rest.begin(), rest.end());
     opos::WedgeInput input;
     std::vector<std::string> got;
-    input.Feed(Bytes(events), [&](const opos::SwipeText& s) { got.push_back(s.ok ? "ok" : s.error); });
+    input.Feed(Bytes(events), [&](const opos::SwipeReading& s) {
+        got.push_back(!s.failed ? (s.tracks[1].error == 0 ? "ok" : s.tracks[1].reason) : s.reason);
+    });
     ASSERT_EQ(got.size(), 2U);
     EXPECT_NE(got[0].find("byte 0x1A"), std::string::npos) << got[0];
     EXPECT_EQ(got[1], "ok");
@@ -176,16 +179,19 @@ TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
 {
     const std::string typed = "%B4111" + kSwipe + ";4111;" + kTrack2 + "?\r" + kSwipe;
     opos::WedgeInput input;
-    std::vector<opos::SwipeText> got;
-    input.Feed(Bytes(TypeEvents(typed)), [&](const opos::SwipeText& s) { got.push_back(s); });
+    std::vector<opos::SwipeReading> got;
+    input.Feed(Bytes(TypeEvents(typed)), [&](const opos::SwipeReading& s) { got.push_back(s); });
     ASSERT_EQ(got.size(), 3U);
     auto decoded = [&](std::size_t swipe, int track) {
-        const auto r = opos::codec::DecodeTrack(static_cast<opos::codec::Track>(track),
-                                                got[swipe].card.tracks[static_cast<std::size_t>(track - 1)]);
+        const opos::TrackReading& t = got[swipe].tracks[static_cast<std::size_t>(track - 1)];
+        if (t.error != 0) {
+            return "!" + std::to_string(t.error);
+        }
+        const auto r = opos::codec::DecodeTrack(static_cast<opos::codec::Track>(track), t.raw);
         return r.error == opos::codec::TrackError::None ? r.data : "!" + std::to_string(static_cast<int>(r.error));
     };
     for (const auto& s : got) {
-        ASSERT_TRUE(s.ok) << s.error;
+        ASSERT_FALSE(s.failed) << s.reason;
     }
     EXPECT_EQ(decoded(0, 1), "!202");
     EXPECT_EQ(decoded(0, 2), "");

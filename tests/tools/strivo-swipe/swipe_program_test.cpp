@@ -148,7 +148,8 @@ TEST_F(SwipeProgramTest, SerialReaderOnAPseudoTerminal)
               R"({"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",)"
               R"("resultCodeExtended":204,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[)"
               R"({"track":1,"code":204,"name":"OPOS_EMSR_LRC"},{"track":2,"code":0,"name":"OPOS_SUCCESS"},)"
-              R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}]})");
+              R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}],)"
+              R"x("reason":"track 1: the reader could not read it (it sent the track as 'E')"})x");
     EXPECT_EQ(c.Wait(), 0);
     EXPECT_EQ(c.out.Rest(), "");
 }

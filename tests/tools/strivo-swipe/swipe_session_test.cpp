@@ -153,17 +153,22 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"({"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",)"
          R"("resultCodeExtended":51968,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[)"
          R"({"track":1,"code":0,"name":"OPOS_SUCCESS"},{"track":2,"code":203,"name":"OPOS_EMSR_PARITY"},)"
-         R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}]})"},
+         R"({"track":3,"code":0,"name":"OPOS_SUCCESS"},{"track":4,"code":0,"name":"OPOS_SUCCESS"}],)"
+         R"("reason":"track 2: parity error at character 19 (a bad read: a scratched or worn stripe, or the card )"
+         R"x(moved unevenly)"})x"},
         {"bad track 2 by card",
          {},
          Swipe::BadParityTrack2,
          R"({"event":"ErrorEvent","resultCode":111,"resultCodeName":"OPOS_E_FAILURE",)"
-         R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[]})"},
+         R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[],)"
+         R"("reason":"track 2: parity error at character 19 (a bad read: a scratched or worn stripe, or the card )"
+         R"x(moved unevenly)"})x"},
         {"unreadable swipe by track",
          {"--error-reporting=track"},
          Swipe::FailedRead,
          R"({"event":"ErrorEvent","resultCode":111,"resultCodeName":"OPOS_E_FAILURE",)"
-         R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[]})"},
+         R"("resultCodeExtended":0,"locus":2,"locusName":"OPOS_EL_INPUT","trackErrors":[],)"
+         R"("reason":"the card could not be read"})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

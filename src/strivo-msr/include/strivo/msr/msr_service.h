@@ -24,6 +24,40 @@ struct RawCard {
     std::array<std::vector<std::uint8_t>, 4> tracks;
 };
 
+// How a track's characters are stored on the stripe (ISO/IEC 7811): the
+// alphanumeric set (six data bits and a parity bit, start sentinel '%') or
+// the numeric set (four data bits and a parity bit, start sentinel ';').
+// Standard is the set of the track's number: alphanumeric for track 1,
+// numeric for tracks 2 and 3. A driver's licence or ID card (AAMVA) carries
+// its track 3 in the alphanumeric set.
+enum class TrackCharset : std::uint8_t { Standard, Alphanumeric, Numeric };
+
+// One track of a swipe (SwipeReading).
+struct TrackReading {
+    // The stored form, as a track of RawCard; empty when the track was not
+    // recorded.
+    std::vector<std::uint8_t> raw;
+    TrackCharset charset = TrackCharset::Standard;
+    // A track the reader saw but the service could not record (more
+    // characters than the track holds, a character outside its set, no end
+    // sentinel): its code, OPOS_EMSR_START .. OPOS_EMSR_LRC or
+    // OPOS_E_FAILURE, with raw empty. 0 for a track recorded or absent.
+    std::int32_t error = 0;
+    // Why the track failed, for people: which character or byte, where, and
+    // what was expected. Empty when it did not fail.
+    std::string reason;
+};
+
+// One swipe as a service reports it with OnSwipe: each track on its own, so
+// that one bad track does not sink the others.
+struct SwipeReading {
+    std::array<TrackReading, 4> tracks;
+    // True when nothing of the swipe could be told apart (no track at all);
+    // reason says why and the tracks are not looked at.
+    bool failed = false;
+    std::string reason;
+};
+
 // What a service tells about itself and its reader once it is open.
 struct ServiceInfo {
     std::string serviceDescription;
@@ -47,7 +81,8 @@ public:
     // A card was swiped while the reader was enabled.
     virtual void OnCardRead(const RawCard& card) = 0;
     // The reader saw a swipe but could not record it at all (no per-track
-    // information); why is for logs only.
+    // information); why says what went wrong, and the control hands it on
+    // with the error.
     virtual void OnReadFailure(const std::string& why) = 0;
     // The reader's power state changed: OPOS_PS_ONLINE, OPOS_PS_OFF (off or
     // detached), OPOS_PS_OFFLINE (powered but not answering), or
@@ -57,6 +92,21 @@ public:
     // The service has something to tell the application outside the device
     // model (fired as DirectIOEvent).
     virtual void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) = 0;
+    // A swipe, track by track, with the reason of each failure. The control
+    // takes this form; the default hands the swipe on as OnCardRead (the
+    // recorded tracks) or OnReadFailure, for a listener that only knows those.
+    virtual void OnSwipe(const SwipeReading& swipe)
+    {
+        if (swipe.failed) {
+            OnReadFailure(swipe.reason);
+            return;
+        }
+        RawCard card;
+        for (std::size_t t = 0; t < card.tracks.size(); ++t) {
+            card.tracks[t] = swipe.tracks[t].raw;
+        }
+        OnCardRead(card);
+    }
 };
 
 // A service object. The control calls every member from its user-interface

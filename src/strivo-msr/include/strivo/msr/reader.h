@@ -56,7 +56,8 @@ struct Result {
 STRIVO_MSR_API std::string ResultCodeName(std::int32_t code);
 // The OPOS name of a per-track error code: "OPOS_SUCCESS" for 0,
 // "OPOS_EMSR_START", "OPOS_EMSR_END", "OPOS_EMSR_PARITY", "OPOS_EMSR_LRC"
-// for 201..204; for any other number its decimal digits.
+// for 201..204, "OPOS_E_FAILURE" for 111 (a track the reader could not
+// record); for any other number its decimal digits.
 STRIVO_MSR_API std::string TrackErrorName(std::int32_t code);
 
 // Track bits of TracksToRead.
@@ -86,11 +87,18 @@ struct ErrorEvent {
     std::int32_t resultCode = 0;          // OPOS_E_FAILURE, or OPOS_E_EXTENDED with per-track codes
     std::int32_t resultCodeExtended = 0;  // as the control gives it (the packed track codes, or lost swipes)
     std::int32_t locus = 0;               // OPOS_EL_INPUT or OPOS_EL_INPUT_DATA
-    // With ErrorReportingType Track: 0 or OPOS_EMSR_START .. OPOS_EMSR_LRC
-    // for tracks 1 to 4 (unpacked from resultCodeExtended); all 0 otherwise.
-    // The tracks read well are in the Reader's track properties.
+    // With ErrorReportingType Track: 0, OPOS_EMSR_START .. OPOS_EMSR_LRC or
+    // OPOS_E_FAILURE for tracks 1 to 4 (unpacked from resultCodeExtended);
+    // all 0 otherwise. The tracks read well are in the Reader's track
+    // properties.
     std::array<std::int32_t, 4> trackErrors{};
     ErrorResponse response = ErrorResponse::Clear;
+    // Why the input failed, for people: each failed track with its fault
+    // and where it is ("track 2: parity error at character 7"), the reason
+    // of a read that failed as a whole (a byte or key the reader should not
+    // send, a framing that does not match), or the swipes lost on a full
+    // queue. Never empty.
+    std::string reason;
 };
 
 // The reader's power changed (OPOS_SUE_POWER_ONLINE .. _OFF_OFFLINE), or a
