@@ -187,7 +187,8 @@ TEST_F(CheckHealthTest, EachLevelSaysWhetherTheReaderIsThere)
          "Interactive HCheck: Failed, the reader is not connected"},
 
         {Kind::Serial, true, OPOS_CH_INTERNAL, OPOS_SUCCESS, "Internal HCheck: Successful"},
-        {Kind::Serial, true, OPOS_CH_EXTERNAL, OPOS_SUCCESS, "External HCheck: Successful, {port} is open and readable"},
+        {Kind::Serial, true, OPOS_CH_EXTERNAL, OPOS_SUCCESS,
+         "External HCheck: Successful, {port} is open and readable"},
         {Kind::Serial, true, OPOS_CH_INTERACTIVE, OPOS_E_ILLEGAL, notSupported},
         {Kind::Serial, false, OPOS_CH_INTERNAL, OPOS_E_NOHARDWARE,
          "Internal HCheck: Failed, the reader on {port} is not connected"},
