@@ -161,25 +161,42 @@ bool PortReaderService::PortMissing() const
     return ::stat(PortName().c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+bool PortReaderService::PortConnected(const std::string& level, std::string& text) const
+{
+    if (fd_ < 0) {
+        text = level + " HCheck: Failed, the reader on " + PortName() + " is not connected";
+        return false;
+    }
+    // A hangup not yet seen by the reading thread counts as gone too.
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        text = level + " HCheck: Failed, " + PortName() + " reports a hangup or an error";
+        return false;
+    }
+    return true;
+}
+
 std::int32_t PortReaderService::CheckHealth(std::int32_t level, std::string& text)
 {
     switch (level) {
-    case OPOS_CH_INTERNAL:
-        text = open_ && thread_.joinable() ? "Internal HCheck: Successful"
-                                           : "Internal HCheck: Failed, the service is not running";
-        return open_ ? OPOS_SUCCESS : OPOS_E_FAILURE;
+    case OPOS_CH_INTERNAL: {
+        if (!open_ || !thread_.joinable()) {
+            text = "Internal HCheck: Failed, the service is not running";
+            return OPOS_E_FAILURE;
+        }
+        std::lock_guard lock(portMutex_);
+        if (!PortConnected("Internal", text)) {
+            return OPOS_E_NOHARDWARE;
+        }
+        text = "Internal HCheck: Successful";
+        return OPOS_SUCCESS;
+    }
     case OPOS_CH_EXTERNAL: {
         std::lock_guard lock(portMutex_);
-        if (fd_ < 0) {
-            text = "External HCheck: Failed, the reader on " + PortName() + " is not connected";
+        if (!PortConnected("External", text)) {
             return OPOS_E_NOHARDWARE;
         }
-        pollfd p{fd_, POLLIN, 0};
         std::string why;
-        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            text = "External HCheck: Failed, " + PortName() + " reports a hangup or an error";
-            return OPOS_E_NOHARDWARE;
-        }
         if (!ProbePort(fd_, why)) {
             text = "External HCheck: Failed, " + why;
             return OPOS_E_NOHARDWARE;

@@ -43,8 +43,10 @@ public:
     // plugged in, unplugged), OFFLINE while the node is there but the port
     // hung up or failed.
     std::int32_t PowerState() const final;
-    // Internal: the service runs. External: the port is open and answers.
-    // Interactive: not supported (swiping a card is the interactive test).
+    // Internal: the service runs and its port is open without a hangup
+    // (OPOS_E_NOHARDWARE when the reader is gone). External: that, and the
+    // port answers a query. Interactive: not supported (swiping a card is
+    // the interactive test).
     std::int32_t CheckHealth(std::int32_t level, std::string& text) final;
     // Command 0 does nothing and succeeds; there are no other commands.
     std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text) final;
@@ -86,6 +88,10 @@ private:
     void GoOffline(const std::string& why);
     // Whether the device node PortName() names does not exist.
     bool PortMissing() const;
+    // Whether the port is open and has not hung up; when not, text says
+    // so, beginning with the health check level's name. Called with
+    // portMutex_ held.
+    bool PortConnected(const std::string& level, std::string& text) const;
     // Waits for the stop signal up to the given time; true when stopping.
     bool WaitForStop(std::chrono::milliseconds timeout) const;
 

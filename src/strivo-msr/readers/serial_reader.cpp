@@ -10,11 +10,16 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +46,63 @@ bool ParseInt(const std::string& text, int& out)
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && !text.empty();
+}
+
+struct LockHolder {
+    pid_t pid = 0;     // 0: not found
+    std::string name;  // the kernel's name of the process; may be empty
+};
+
+// The process that holds an flock on the file open as fd. The kernel lists
+// the holders of flocks in /proc/locks by the file's device and inode:
+// "1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF" (a waiter has "->" after
+// the number and holds nothing). Not found when the holder is not visible
+// to this user or has let go meanwhile.
+LockHolder FindLockHolder(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return {};
+    }
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream in(line);
+        std::string number, kind, advisory, mode, pid, where;
+        if (!(in >> number >> kind >> advisory >> mode >> pid >> where) || kind != "FLOCK") {
+            continue;
+        }
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+            inode != static_cast<unsigned long long>(st.st_ino) || major != ::major(st.st_dev) ||
+            minor != ::minor(st.st_dev)) {
+            continue;
+        }
+        LockHolder holder;
+        if (!ParseInt(pid, holder.pid) || holder.pid <= 0) {
+            continue;
+        }
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::getline(comm, holder.name);
+        return holder;
+    }
+    return {};
+}
+
+// Why the port cannot be locked when another open file holds the lock, with
+// the process that holds it where it can be found.
+std::string PortInUse(const std::string& port, int fd)
+{
+    const LockHolder holder = FindLockHolder(fd);
+    if (holder.pid == 0) {
+        return port + " is in use by another program (fuser -v " + port + " shows which)";
+    }
+    const std::string process =
+        "process " + std::to_string(holder.pid) + (holder.name.empty() ? "" : " (" + holder.name + ")");
+    if (holder.pid == ::getpid()) {
+        return port + " is in use by another device open in this program (" + process + "); close that device first";
+    }
+    return port + " is in use by another program (" + process + "); end it or let it close the port, then try again";
 }
 
 class SerialService final : public PortReaderService {
@@ -83,7 +145,9 @@ protected:
             const int err = errno;
             why = "cannot open " + port + ": " + std::strerror(err) + "; ";
             if (err == EACCES || err == EPERM) {
-                why += "join the 'dialout' group (sudo usermod -aG dialout $USER, then log in again)";
+                why += "join the 'dialout' group (sudo usermod -aG dialout $USER, then log in again) or install "
+                       "the udev rule of the Strivo package, which gives the user at the seat access to USB "
+                       "serial ports (man Strivo, READER ACCESS)";
             } else if (err == ENOENT || err == ENODEV || err == ENXIO) {
                 why += "check that the reader is plugged in and the port is right "
                        "(ls /dev/serial/by-id/ /dev/ttyACM* /dev/ttyUSB* lists the ports)";
@@ -95,8 +159,7 @@ protected:
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            why = errno == EWOULDBLOCK ? port + " is in use by another program (fuser -v " + port + " shows which)"
-                                       : "cannot lock " + port + ": " + std::strerror(errno);
+            why = errno == EWOULDBLOCK ? PortInUse(port, fd) : "cannot lock " + port + ": " + std::strerror(errno);
             ::close(fd);
             return -1;
         }

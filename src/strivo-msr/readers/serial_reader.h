@@ -13,7 +13,7 @@
 //   strivo-devices set QuellorUSBMiniMSR Strivo.SerialMSR Port=/dev/ttyACM0 Baud=9600
 //
 // Open opens the port in raw mode and locks it (flock) so that a second
-// program gets a clear error. A port that does not exist at Open (the reader
+// program gets a clear error, naming the process that holds the port. A port that does not exist at Open (the reader
 // not plugged in) or hangs up later (unplugged) leaves the device off line;
 // the service opens the port when it appears.
 #pragma once

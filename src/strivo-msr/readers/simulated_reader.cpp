@@ -174,8 +174,8 @@ public:
         const bool plugged = reader_ && reader_->Plugged();
         switch (level) {
         case OPOS_CH_INTERNAL:
-            text = "Internal HCheck: Successful";
-            return OPOS_SUCCESS;
+            text = plugged ? "Internal HCheck: Successful" : "Internal HCheck: Failed, the reader is not connected";
+            return plugged ? OPOS_SUCCESS : OPOS_E_NOHARDWARE;
         case OPOS_CH_EXTERNAL:
             text = plugged ? "External HCheck: Successful" : "External HCheck: Failed, the reader is not connected";
             return plugged ? OPOS_SUCCESS : OPOS_E_NOHARDWARE;

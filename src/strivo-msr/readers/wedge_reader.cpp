@@ -98,7 +98,8 @@ int DefaultOpen(const std::string& path, std::string& name, std::string& why)
         const int err = errno;
         why = "cannot open " + path + ": " + std::strerror(err) + "; ";
         if (err == EACCES || err == EPERM) {
-            why += "add yourself to the 'input' group or run `sudo setfacl -m u:$USER:r " + path + "`";
+            why += "add yourself to the 'input' group or run `sudo setfacl -m u:$USER:r " + path +
+                   "`; a udev rule can give the user at the seat access (man Strivo, READER ACCESS)";
         } else if (err == ENOENT || err == ENODEV || err == ENXIO) {
             why += "check that the reader is plugged in and the device is right "
                    "(ls -l /dev/input/by-id/ lists keyboards as ...-event-kbd)";

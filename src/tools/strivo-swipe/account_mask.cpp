@@ -45,11 +45,17 @@ std::string MaskAccountNumber(std::string_view account)
 std::vector<bool> HiddenCharacters(std::string_view text, std::string_view account)
 {
     std::vector<bool> hidden(text.size(), false);
-    if (!account.empty()) {
-        for (std::size_t at = text.find(account); at != std::string_view::npos; at = text.find(account, at + 1)) {
-            HideNumber(hidden, at, account.size());
+    const auto hideEvery = [&](std::string_view number) {
+        for (std::size_t at = text.find(number); at != std::string_view::npos; at = text.find(number, at + 1)) {
+            HideNumber(hidden, at, number.size());
         }
+    };
+    if (!account.empty()) {
+        hideEvery(account);
     }
+    // A number before a separator is the card number of undecoded data,
+    // where the parser gave none: it is hidden there and wherever it comes
+    // again (discretionary data may repeat it).
     for (std::size_t i = 0; i < text.size();) {
         if (!IsDigit(text[i])) {
             ++i;
@@ -60,7 +66,7 @@ std::vector<bool> HiddenCharacters(std::string_view text, std::string_view accou
             ++end;
         }
         if (end - i >= kMinNumberAtSeparator && end < text.size() && (text[end] == '^' || text[end] == '=')) {
-            HideNumber(hidden, i, end - i);
+            hideEvery(text.substr(i, end - i));
         }
         i = end;
     }

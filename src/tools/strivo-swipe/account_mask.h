@@ -12,7 +12,8 @@
 // the number appears, and also in any run of at least twelve digits that
 // ends at a field separator ('^' or '='): that is where the number stands on
 // the tracks of a bank card, so a number the parser did not find (undecoded
-// data, a track it cannot read) is hidden too.
+// data, a track it cannot read) is hidden too, there and wherever else it
+// appears in the same text (discretionary data that repeats it).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,9 @@ bool HiddenDigit(std::size_t i, std::size_t n);
 std::string MaskAccountNumber(std::string_view account);
 
 // Which characters of text are hidden: the hidden digits of every
-// occurrence of account (none when it is empty) and of every run of twelve
-// or more digits followed by '^' or '='.
+// occurrence of account (none when it is empty), of every run of twelve or
+// more digits followed by '^' or '=', and of every other occurrence of such
+// a run.
 std::vector<bool> HiddenCharacters(std::string_view text, std::string_view account);
 
 // The text with its hidden characters as '*'.

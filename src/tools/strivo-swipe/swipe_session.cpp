@@ -62,14 +62,14 @@ int OpenFailed(const SessionIo& io, const std::string& name, msr::Result r)
                     " SERVICE [key=value ...]\" adds one");
         break;
     case OPOS_E_NOSERVICE:
+        // The service says above what keeps it from starting and what to do
+        // (the process that holds the port, the group or udev rule that
+        // gives access to the device node, the setting to change); advice
+        // given here could only guess.
         Say(io, "cannot open " + Quoted(name) +
-                    ": its service did not start (OPOS_E_NOSERVICE); the message above, if any, says why.\n"
-                    "  No permission on the reader's device node: join its group (dialout for serial ports, "
-                    "input for input devices: sudo usermod -aG dialout $USER, then log in again) or install "
-                    "the udev rule 70-strivo-readers.rules of the Strivo package, which gives the user at the "
-                    "seat access.\n"
-                    "  \"strivo-devices show " +
-                    name + "\" shows the entry's service and settings.");
+                    ": its service did not start (OPOS_E_NOSERVICE); the message above, if any, says why and "
+                    "what to do; \"strivo-devices show " +
+                    name + "\" shows the entry's service and settings");
         break;
     default:
         Say(io, "cannot open " + Quoted(name) + " (" + msr::ResultCodeName(r.code) +

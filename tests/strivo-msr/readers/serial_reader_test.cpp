@@ -483,7 +483,9 @@ TEST_F(SerialReaderTest, OpenFailsWithAMessageThatSaysWhatToDo)
     const std::vector<Row> rows = {
         {"no port", {}, "no Port is set"},
         {"not a tty", {{"Port", "/dev/null"}}, "/dev/null is not a serial port"},
-        {"port held by another", {{"Port", held.slave()}}, "is in use by another program"},
+        {"port held by another device of this program",
+         {{"Port", held.slave()}},
+         "is in use by another device open in this program (process "},
         {"bad baud", {{"Port", "/dev/null"}, {"Baud", "9601"}}, "Baud \"9601\" is not a speed"},
         {"bad data bits", {{"Port", "/dev/null"}, {"DataBits", "6"}}, "DataBits \"6\" must be 7 or 8"},
         {"bad parity", {{"Port", "/dev/null"}, {"Parity", "M"}}, "Parity \"M\" must be N"},

@@ -282,6 +282,18 @@ protected:
             writeEnd_ = -1;
         }
     }
+    // Plugs the reader in again: a new pipe, which the service's next
+    // attempt opens.
+    void Replug()
+    {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        std::lock_guard lock(mutex_);
+        ::close(readEnd_);
+        readEnd_ = fds[0];
+        writeEnd_ = fds[1];
+        gone_ = false;
+    }
     std::vector<bool> Grabs()
     {
         std::lock_guard lock(mutex_);
@@ -340,6 +352,35 @@ TEST_F(WedgeReaderTest, UnpluggedDeviceGoesOffline)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Strivo.WedgeMSR (WedgeReader): "), std::string::npos) << log;
     EXPECT_NE(log.find("usb-Test-event-kbd went away"), std::string::npos) << log;
+}
+
+// A reader unplugged and plugged in again while the device is enabled is
+// grabbed again as soon as the service has its new input device, before it
+// reports the reader back on line: without the grab, the swipes would type
+// into the focused window as well.
+TEST_F(WedgeReaderTest, ReaderPluggedInAgainWhileEnabledIsGrabbedAgain)
+{
+    ASSERT_EQ(c.Open("WedgeReader"), 0);
+    ASSERT_EQ(c.Claim(), 0);
+    ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    ASSERT_EQ(Grabs(), std::vector<bool>{true});
+    testing::internal::CaptureStderr();
+    Unplug();
+    const bool offline = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_OFF_OFFLINE; });
+    Replug();
+    const bool online = WaitFor([&] { return c.I4(msrdisp::PowerState) == OPOS_PS_ONLINE; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(offline) << log;
+    ASSERT_TRUE(online) << log;
+    EXPECT_EQ(Grabs(), (std::vector<bool>{true, true})) << "the new input device is grabbed, nothing given back";
+    EXPECT_TRUE(c.Bool(msrdisp::DeviceEnabled));
+    Type(kSwipe);
+    ASSERT_TRUE(WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); })) << "no DataEvent";
+    EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+    ASSERT_EQ(c.Enable(false), 0);
+    EXPECT_EQ(Grabs(), (std::vector<bool>{true, true, false}));
 }
 
 // A reader not plugged in when the device is opened: the service starts off

@@ -1,13 +1,14 @@
 // strivo-swipe run as a person runs it, in a process of its own: the
 // command line, the unknown-device message, a serial reader on a
-// pseudo-terminal pair giving exact lines, and Ctrl+C and SIGTERM with the
-// reader left free.
+// pseudo-terminal pair giving exact lines, its port held by another process,
+// and Ctrl+C and SIGTERM with the reader left free.
 #include "tool_support.h"
 
 #include "support/pty_pair.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,38 @@ TEST_F(SwipeProgramTest, SerialReaderOnAPseudoTerminal)
               R"x("reason":"track 1: the reader could not read it (it sent the track as 'E')"})x");
     EXPECT_EQ(c.Wait(), 0);
     EXPECT_EQ(c.out.Rest(), "");
+}
+
+// A port that another process holds (here the test, with the lock the
+// serial service takes) is named with that process, and no group or udev
+// advice is given: permission is not what is wrong.
+TEST_F(SwipeProgramTest, PortHeldByAnotherProcessNamesIt)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(RunDevices({"set", "Counter", "Strivo.SerialMSR", "Port=" + pty.slave()}), 0);
+    const int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::string ownName;
+    std::getline(std::ifstream("/proc/self/comm"), ownName);
+
+    Child c = Swipe({"Counter"});
+    EXPECT_EQ(c.Wait(), 1);
+    EXPECT_EQ(c.err.Rest(), "Strivo.SerialMSR (Counter): " + pty.slave() + " is in use by another program (process " +
+                                std::to_string(::getpid()) + " (" + ownName +
+                                ")); end it or let it close the port, then try again\n"
+                                "strivo-swipe: cannot open \"Counter\": its service did not start (OPOS_E_NOSERVICE); "
+                                "the message above, if any, says why and what to do; \"strivo-devices show Counter\" "
+                                "shows the entry's service and settings\n");
+    EXPECT_EQ(c.out.Rest(), "");
+    ::close(fd);
+
+    // Let go, the port is the reader's.
+    Child again = Swipe({"--count=1", "Counter"});
+    ASSERT_EQ(again.err.Line(), "strivo-swipe: reading Counter (Ctrl+C to stop)");
+    pty.Write(";" + kTrack2 + "?\r");
+    EXPECT_EQ(again.Wait(), 0);
 }
 
 TEST_F(SwipeProgramTest, CtrlCAndSigtermCloseTheReaderFirst)

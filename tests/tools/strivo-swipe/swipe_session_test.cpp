@@ -92,11 +92,17 @@ protected:
     tooltest::ScratchFolder scratch;
 };
 
+// The first test card with its account number repeated in the
+// discretionary data of track 1.
+const msr::TestCard kRepeatsAccount = {
+    "Visa - account repeated",
+    {"B4111111111111111^PUBLIC/JOHN Q.MR^29121014111111111111111000", "4111111111111111=29121010000012300", "", ""}};
+
 const std::string kPowerOnline = R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})";
 
 TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
 {
-    enum class Swipe { Good, BadParityTrack2, FailedRead };
+    enum class Swipe { Good, RepeatsAccount, BadParityTrack2, FailedRead };
     struct Row {
         const char* what;
         std::vector<std::string> args;
@@ -147,6 +153,48 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
          R"("track2DiscretionaryData":""})"},
+        // A card whose track 1 discretionary data repeats the account
+        // number: hidden there too, in the parsed field and in the track.
+        {"account repeated in discretionary data",
+         {},
+         Swipe::RepeatsAccount,
+         R"({"event":"DataEvent","status":8765,"trackEncoding":"text",)"
+         R"("track1":"B411111******1111^PUBLIC/JOHN Q.MR^2912101411111******1111000",)"
+         R"("track2":"411111******1111=29121010000012300","track3":"","track4":"",)"
+         R"("accountNumber":"411111******1111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
+         R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
+         R"("track1DiscretionaryData":"411111******1111000","track2DiscretionaryData":"0000012300"})"},
+        // The same card undecoded, track 1 ('B' is 22, '4' 14, '^' 3e):
+        // undecoded data has no parsed account number, yet the number before
+        // '^' and its repetition after the expiry date and service code
+        // (12191112111011) are both hidden in each conversion.
+        {"undecoded track 1 in hex, account repeated",
+         {"--decode-data=false", "--tracks=1"},
+         Swipe::RepeatsAccount,
+         R"({"event":"DataEvent","status":61,"trackEncoding":"hex",)"
+         R"("track1":"22141111111111************111111113e3035222c29230f2a2f282e00310e2d323e)"
+         R"(12191112111011141111111111************11111111101010",)"
+         R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
+         R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
+         R"("track2DiscretionaryData":""})"},
+        {"undecoded track 1 in nibble text, account repeated",
+         {"--decode-data=false", "--tracks=1", "--binary-conversion=nibble"},
+         Swipe::RepeatsAccount,
+         R"({"event":"DataEvent","status":122,"trackEncoding":"text",)"
+         R"("track1":"22141111111111************111111113>3035222<29230?2:2?282>00310>2=323>)"
+         R"(12191112111011141111111111************11111111101010",)"
+         R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
+         R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
+         R"("track2DiscretionaryData":""})"},
+        {"undecoded track 1 in decimal text, account repeated",
+         {"--decode-data=false", "--tracks=1", "--binary-conversion=decimal"},
+         Swipe::RepeatsAccount,
+         R"({"event":"DataEvent","status":183,"trackEncoding":"text",)"
+         R"("track1":"034020017017017017017******************017017017017062048053034044041035015042047040)"
+         R"(046000049014045050062018025017018017016017020017017017017017******************017017017017016016016",)"
+         R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
+         R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
+         R"("track2DiscretionaryData":""})"},
         {"bad track 2 by track",
          {"--error-reporting=track"},
          Swipe::BadParityTrack2,
@@ -181,6 +229,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
         switch (row.swipe) {
         case Swipe::Good:
             EXPECT_TRUE(reader.Swipe(Card(0)).read);
+            break;
+        case Swipe::RepeatsAccount:
+            EXPECT_TRUE(reader.Swipe(kRepeatsAccount).read);
             break;
         case Swipe::BadParityTrack2:
             EXPECT_TRUE(reader.BadSwipe(Card(0), msr::BadSwipe::Parity, 2).read);
