@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Formats the project's C++ files with the house style (.clang-format).
-#   scripts/format.sh          formats every tracked .cpp and .h in place
+#   scripts/format.sh          formats every .cpp and .h of the tree (tracked, or new and not
+#                              ignored) in place
 #   scripts/format.sh --check  changes nothing; lists the files that are not
 #                              in the house style and exits 1 when there are any
 # The test FormatCheck runs the check.
@@ -11,7 +12,7 @@ if ! command -v clang-format >/dev/null; then
   echo "format.sh: clang-format is not installed (scripts/install-deps.sh installs it)" >&2
   exit 2
 fi
-mapfile -d '' files < <(git ls-files -z '*.cpp' '*.h' 2>/dev/null || find src tests bench doc desktop -name '*.cpp' -print0 -o -name '*.h' -print0)
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || find src tests bench doc desktop -name '*.cpp' -print0 -o -name '*.h' -print0)
 
 if [ "${1:-}" = "--check" ]; then
   # One run over every file; each place out of style is reported as
