@@ -21,6 +21,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # strivo_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What no shared library brings in: the compose tables with which the
+# keyboard-wedge reader finishes dead keys ('^' on a German reader). The
+# keymaps themselves (xkb-data) come with libxkbcommon0.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-data")
 # libstrivo-msr.so.1 is a public library: the package says so (a shlibs
 # file, so that other packages' dependencies on it are computed) and the
 # dynamic linker's cache is refreshed when it comes and goes.

@@ -8,6 +8,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev
+  # The keyboard-wedge reader reads keys as the reader's keyboard layout
+  # types them: libxkbcommon with the system's keymaps (xkb-data) and compose
+  # tables for dead keys (libx11-data); libevdev names the keys in its
+  # messages (KEY_F3).
+  libxkbcommon-dev xkb-data libx11-data libevdev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # The keyboard and accessibility check (scripts/atspi-check.sh): a private

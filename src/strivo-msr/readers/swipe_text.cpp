@@ -24,6 +24,18 @@ std::string Describe(char ch)
     return std::string("byte ") + hex.data();
 }
 
+// The words of the kUntypedKey byte at pos of a swipe's text; null when it
+// has none (any other byte, or a 0x1A a serial reader sent).
+const std::string* Words(const UntypedKeys& untyped, std::size_t pos)
+{
+    for (const auto& [at, what] : untyped) {
+        if (at == pos) {
+            return &what;
+        }
+    }
+    return nullptr;
+}
+
 SwipeReading Fail(std::string why)
 {
     SwipeReading s;
@@ -72,8 +84,10 @@ std::string Hint(const codec::TrackFormat& f, char ch)
 
 // Records one track's text (between its sentinels) in its format: the
 // stored form, or the track's error and why. cut: a new frame began at the
-// end of body, before the track's end sentinel.
-void Record(const codec::TrackFormat& f, std::string_view body, bool cut, TrackReading& out)
+// end of body, before the track's end sentinel. offset: where body starts in
+// the swipe's text, whose kUntypedKey bytes untyped tells.
+void Record(const codec::TrackFormat& f, std::string_view body, bool cut, TrackReading& out, std::size_t offset,
+            const UntypedKeys& untyped)
 {
     const std::string name = "track " + std::to_string(static_cast<int>(f.track));
     out.charset = codec::CharsetOf(f);
@@ -86,6 +100,10 @@ void Record(const codec::TrackFormat& f, std::string_view body, bool cut, TrackR
         if (!f.HasChar(body[i]) || body[i] == f.startSentinel || body[i] == f.endSentinel) {
             const char last = static_cast<char>(f.firstChar + f.dataMask);
             out.error = OPOS_E_FAILURE;
+            if (const std::string* what = Words(untyped, offset + i)) {
+                out.reason = name + ": at position " + std::to_string(i + 1) + ", " + *what;
+                return;
+            }
             out.reason = name + " cannot hold " + Describe(body[i]) + " at position " + std::to_string(i + 1) +
                          "; its characters run from '" + f.firstChar + "' to '" + last + "'" + Hint(f, body[i]);
             return;
@@ -137,13 +155,17 @@ bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out)
     return true;
 }
 
-SwipeReading ParseSwipeText(std::string_view text)
+SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped)
 {
     SwipeReading result;
     std::array<bool, 3> seen{};
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char start = text[pos];
+        if (const std::string* what = Words(untyped, pos)) {
+            return Fail("at position " + std::to_string(pos + 1) +
+                        ", where a track should start with '%', ';' or '+', " + *what);
+        }
         if (!IsStart(start)) {
             return Fail("unexpected " + Describe(start) + " at position " + std::to_string(pos + 1) +
                         " outside a track; a track starts with '%', ';' or '+'");
@@ -172,7 +194,15 @@ SwipeReading ParseSwipeText(std::string_view text)
         if (cut != std::string_view::npos) {
             // A new frame began before this track ended: nothing after the
             // cut is taken, since it belongs to another frame.
-            Record(f, rest.substr(0, cut), true, out);
+            Record(f, rest.substr(0, cut), true, out, pos + 1, untyped);
+            break;
+        }
+        if (const std::size_t k = rest.find(kUntypedKey);
+            end == std::string_view::npos && k != std::string_view::npos) {
+            // A key the layout set does not type where the end sentinel
+            // should come says more than the sentinel missing: the same
+            // layout likely turned the sentinel into something else.
+            Record(f, rest.substr(0, k + 1), false, out, pos + 1, untyped);
             break;
         }
         if (end == std::string_view::npos) {
@@ -181,7 +211,7 @@ SwipeReading ParseSwipeText(std::string_view text)
             out.reason = "track " + std::to_string(track) + ": the text ends without its end sentinel '?'";
             break;
         }
-        Record(f, rest, false, out);
+        Record(f, rest, false, out, pos + 1, untyped);
         pos = end + 1;
     }
     if (!seen[0] && !seen[1] && !seen[2]) {
@@ -228,9 +258,17 @@ void SwipeAssembler::Feed(std::string_view bytes, const Sink& sink)
     }
 }
 
+void SwipeAssembler::FeedUntyped(std::string what, const Sink& sink)
+{
+    untypedWhat_ = std::move(what);
+    Feed(std::string_view(&kUntypedKey, 1), sink);
+    untypedWhat_.clear();
+}
+
 void SwipeAssembler::Reset()
 {
     buffer_.clear();
+    untyped_.clear();
     overflowed_ = false;
     sawCr_ = false;
 }
@@ -242,11 +280,16 @@ void SwipeAssembler::Append(char ch, const Sink& sink)
     }
     if (buffer_.size() >= kMaxSwipeBytes) {
         buffer_.clear();
+        untyped_.clear();
         overflowed_ = true;
         sink(Fail("more than " + std::to_string(kMaxSwipeBytes) +
                   " bytes without a terminator (is the reader's terminator setting right?); the rest up to the next "
                   "terminator is dropped"));
         return;
+    }
+    if (ch == kUntypedKey && !untypedWhat_.empty()) {
+        untyped_.emplace_back(buffer_.size(), std::move(untypedWhat_));
+        untypedWhat_.clear();
     }
     buffer_.push_back(ch);
 }
@@ -256,11 +299,13 @@ void SwipeAssembler::End(const Sink& sink)
     const bool wasOverflowed = overflowed_;
     std::string text;
     text.swap(buffer_);
+    UntypedKeys untyped;
+    untyped.swap(untyped_);
     Reset();
     if (wasOverflowed || text.empty()) {
         return;  // already reported, or an empty line between swipes
     }
-    sink(ParseSwipeText(text));
+    sink(ParseSwipeText(text, untyped));
 }
 
 void ReportSwipe(const SwipeReading& swipe, MsrServiceListener& listener) { listener.OnSwipe(swipe); }

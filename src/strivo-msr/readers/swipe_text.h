@@ -38,6 +38,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace opos {
 
@@ -51,11 +53,23 @@ enum class SwipeTerminator { CR, LF, CRLF };
 // Reads "CR", "LF" or "CRLF" (any case). False for anything else.
 bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out);
 
+// A byte that stands in a swipe's text for something the reader typed that
+// no track holds and that no byte shows, told in words instead: a key of a
+// keyboard-wedge reader that typed no character under the layout set, or a
+// character such as 'ö'. The track it falls in fails as for any character
+// it cannot hold, and its reason gives the words where it would name the
+// byte.
+inline constexpr char kUntypedKey = '\x1A';
+
+// The words of the kUntypedKey bytes of a swipe's text, by their position
+// in it (0 for the first byte).
+using UntypedKeys = std::vector<std::pair<std::size_t, std::string>>;
+
 // Parses the text of one swipe (without its terminator), track by track.
 // The swipe fails as a whole, with a specific reason, only for a byte
 // outside any track, a track given twice, more than three tracks, or no
 // track at all. Never throws.
-SwipeReading ParseSwipeText(std::string_view text);
+SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped = {});
 
 // Cuts a stream of bytes into swipes at the terminator and parses each one.
 // A swipe longer than kMaxSwipeBytes is reported as failed at once and the
@@ -69,6 +83,8 @@ public:
 
     // Takes the next bytes; calls sink for every swipe they complete.
     void Feed(std::string_view bytes, const Sink& sink);
+    // Takes a kUntypedKey byte told in words (see kUntypedKey).
+    void FeedUntyped(std::string what, const Sink& sink);
     // Drops a swipe begun but not ended.
     void Reset();
     // True when a swipe has begun and not ended.
@@ -82,6 +98,8 @@ private:
     std::string buffer_;
     bool overflowed_ = false;  // dropping bytes until the next terminator
     bool sawCr_ = false;       // CRLF: the last byte was a CR
+    UntypedKeys untyped_;      // the words of the kUntypedKey bytes in buffer_
+    std::string untypedWhat_;  // the words of the kUntypedKey byte being fed
 };
 
 // Hands a swipe to the listener (OnSwipe).

@@ -1,5 +1,5 @@
-// The keyboard-wedge reader service: key translation for the US layout,
-// input event records to swipes, and the evdev device with its grab.
+// The keyboard-wedge reader service: input event records to swipes under the
+// reader's keyboard layout, and the evdev device with its grab.
 #include "readers/wedge_reader.h"
 
 #include "readers/built_in_readers.h"
@@ -21,75 +21,6 @@
 namespace opos {
 
 namespace {
-
-struct KeyChars {
-    char normal = 0;
-    char shifted = 0;
-};
-
-// The US layout, by key code (the highest key used is the keypad's '/'). The keypad types the same with or without
-// shift (Num Lock is taken to be on, as readers expect).
-constexpr std::array<KeyChars, KEY_KPSLASH + 1> MakeUsLayout()
-{
-    std::array<KeyChars, KEY_KPSLASH + 1> t{};
-    const char* const digits = "1234567890";
-    const char* const shiftedDigits = "!@#$%^&*()";
-    for (int i = 0; i < 10; ++i) {
-        t[static_cast<std::size_t>(KEY_1 + i)] = {digits[i], shiftedDigits[i]};
-    }
-    t[KEY_MINUS] = {'-', '_'};
-    t[KEY_EQUAL] = {'=', '+'};
-    t[KEY_LEFTBRACE] = {'[', '{'};
-    t[KEY_RIGHTBRACE] = {']', '}'};
-    t[KEY_SEMICOLON] = {';', ':'};
-    t[KEY_APOSTROPHE] = {'\'', '"'};
-    t[KEY_GRAVE] = {'`', '~'};
-    t[KEY_BACKSLASH] = {'\\', '|'};
-    t[KEY_COMMA] = {',', '<'};
-    t[KEY_DOT] = {'.', '>'};
-    t[KEY_SLASH] = {'/', '?'};
-    t[KEY_SPACE] = {' ', ' '};
-    const std::array<std::pair<int, char>, 26> letters = {{
-        {KEY_A, 'a'}, {KEY_B, 'b'}, {KEY_C, 'c'}, {KEY_D, 'd'}, {KEY_E, 'e'}, {KEY_F, 'f'}, {KEY_G, 'g'},
-        {KEY_H, 'h'}, {KEY_I, 'i'}, {KEY_J, 'j'}, {KEY_K, 'k'}, {KEY_L, 'l'}, {KEY_M, 'm'}, {KEY_N, 'n'},
-        {KEY_O, 'o'}, {KEY_P, 'p'}, {KEY_Q, 'q'}, {KEY_R, 'r'}, {KEY_S, 's'}, {KEY_T, 't'}, {KEY_U, 'u'},
-        {KEY_V, 'v'}, {KEY_W, 'w'}, {KEY_X, 'x'}, {KEY_Y, 'y'}, {KEY_Z, 'z'},
-    }};
-    for (const auto& [code, ch] : letters) {
-        t[static_cast<std::size_t>(code)] = {ch, static_cast<char>(ch - 'a' + 'A')};
-    }
-    // clang-format off
-    const std::array<std::pair<int, char>, 15> keypad = {{
-        {KEY_KP0, '0'}, {KEY_KP1, '1'}, {KEY_KP2, '2'}, {KEY_KP3, '3'}, {KEY_KP4, '4'},
-        {KEY_KP5, '5'}, {KEY_KP6, '6'}, {KEY_KP7, '7'}, {KEY_KP8, '8'}, {KEY_KP9, '9'},
-        {KEY_KPMINUS, '-'}, {KEY_KPPLUS, '+'}, {KEY_KPDOT, '.'}, {KEY_KPASTERISK, '*'}, {KEY_KPSLASH, '/'},
-    }};
-    // clang-format on
-    for (const auto& [code, ch] : keypad) {
-        t[static_cast<std::size_t>(code)] = {ch, ch};
-    }
-    return t;
-}
-
-constexpr std::array<KeyChars, KEY_KPSLASH + 1> kUsLayout = MakeUsLayout();
-
-bool IsModifier(std::uint16_t code)
-{
-    switch (code) {
-    case KEY_LEFTCTRL:
-    case KEY_RIGHTCTRL:
-    case KEY_LEFTALT:
-    case KEY_RIGHTALT:
-    case KEY_LEFTMETA:
-    case KEY_RIGHTMETA:
-    case KEY_CAPSLOCK:
-    case KEY_NUMLOCK:
-    case KEY_SCROLLLOCK:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int DefaultOpen(const std::string& path, std::string& name, std::string& why)
 {
@@ -167,7 +98,8 @@ public:
         ServiceInfo info;
         info.serviceDescription = "Strivo keyboard-wedge MSR service";
         info.serviceVersion = 1014000;
-        info.physicalDeviceDescription = "Keyboard-wedge magnetic stripe reader on " + device_ + ", US layout";
+        info.physicalDeviceDescription =
+            "Keyboard-wedge magnetic stripe reader on " + device_ + ", keyboard layout " + layoutName_;
         info.physicalDeviceName = deviceName_.empty() ? "Strivo Keyboard-Wedge MSR" : deviceName_;
         info.capISO = true;
         info.capTransmitSentinels = true;
@@ -186,6 +118,8 @@ protected:
             return false;
         }
         device_ = parsed.device;
+        layoutName_ = parsed.keymap->Name();
+        input_ = std::make_unique<WedgeInput>(parsed.keymap);
         return true;
     }
 
@@ -204,45 +138,30 @@ protected:
 
     bool ProbePort(int fd, std::string& why) override { return ops_.probe(fd, why); }
     bool HoldPort(int fd, bool hold, std::string& why) override { return ops_.grab(fd, hold, why); }
-    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override { input_.Feed(bytes, sink); }
-    void ResetInput() override { input_.Reset(); }
+    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override
+    {
+        const bool capsLock = input_->CapsLockOn();
+        input_->Feed(bytes, sink);
+        if (!capsLock && input_->CapsLockOn()) {
+            // The card still reads (its letters are taken as capitals), but
+            // the person testing the reader must know: any other program
+            // reading it as a keyboard gets its letters in lowercase.
+            Report("the reader turned Caps Lock on; its letters are read as capitals all the same, but a program "
+                   "that reads the reader as a keyboard gets them in lowercase while Caps Lock stays on");
+        }
+    }
+    void ResetInput() override { input_->Reset(); }
 
 private:
     WedgeDeviceOps ops_;
     std::string device_;
     std::string deviceName_;
     bool nameTaken_ = false;
-    WedgeInput input_;
+    std::string layoutName_;
+    std::unique_ptr<WedgeInput> input_;  // made by Configure, before the reading thread starts
 };
 
 }  // namespace
-
-char UsKeyTranslator::KeyChar(std::uint16_t code, bool shift)
-{
-    if (code == KEY_ENTER || code == KEY_KPENTER) {
-        return '\r';
-    }
-    if (code >= kUsLayout.size()) {
-        return 0;
-    }
-    const KeyChars& k = kUsLayout[code];
-    return shift ? k.shifted : k.normal;
-}
-
-char UsKeyTranslator::OnKey(std::uint16_t code, std::int32_t value)
-{
-    if (code == KEY_LEFTSHIFT || code == KEY_RIGHTSHIFT) {
-        if (value == 0 || value == 1) {
-            (code == KEY_LEFTSHIFT ? leftShift_ : rightShift_) = value == 1;
-        }
-        return kIgnored;
-    }
-    if (value != 1 || IsModifier(code)) {
-        return kIgnored;
-    }
-    const char ch = KeyChar(code, leftShift_ || rightShift_);
-    return ch != 0 ? ch : kUnknownKey;
-}
 
 void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
 {
@@ -252,9 +171,14 @@ void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
         input_event e{};
         std::memcpy(&e, record, kRecord);
         if (e.type == EV_KEY) {
-            const char ch = keys_.OnKey(e.code, e.value);
-            if (ch != UsKeyTranslator::kIgnored) {
-                typed.push_back(ch);
+            KeyTyped k = keys_.OnKey(e.code, e.value);
+            if (!k.untyped.empty()) {
+                assembler_.Feed(typed, sink);
+                typed.clear();
+                assembler_.FeedUntyped(std::move(k.untyped), sink);
+            }
+            if (k.ch != 0) {
+                typed.push_back(k.ch);
             }
         }
     };
@@ -284,22 +208,29 @@ void WedgeInput::Reset()
 bool ParseWedgeSettings(const ServiceSettings& settings, WedgeSettings& out, std::string& why)
 {
     WedgeSettings s;
+    std::string layout = "us";
+    std::string variant;
     for (const auto& [key, value] : settings) {
         if (key == "Device") {
             s.device = value;
         } else if (key == "Layout") {
-            if (value != "us" && value != "US") {
-                why = "Layout \"" + value + "\" is not known; the only layout is us";
-                return false;
-            }
+            layout = value;
+        } else if (key == "Variant") {
+            variant = value;
         } else {
-            why = "unknown setting \"" + key + "\"; the settings are Device and Layout";
+            why = "unknown setting \"" + key + "\"; the settings are Device, Layout and Variant";
             return false;
         }
     }
     if (s.device.empty()) {
         why = "no Device is set; give the reader's input device, e.g. "
               "Device=/dev/input/by-id/usb-...-event-kbd";
+        return false;
+    }
+    // The layout is compiled here, so that strivo-devices refuses one the
+    // system's keymaps do not have as the service would.
+    s.keymap = WedgeKeymap::Load(layout, variant, why);
+    if (s.keymap == nullptr) {
         return false;
     }
     out = std::move(s);

@@ -6,10 +6,17 @@
 //
 //   Device  the input event device, e.g. /dev/input/by-id/usb-...-event-kbd
 //           or /dev/input/eventN (required)
-//   Layout  the keyboard layout the reader types in: us (the default and
-//           the only one known)
+//   Layout  the keyboard layout the reader types in, any layout of the
+//           system's keymaps: us (the default), de, fr, gb, ...
+//   Variant a variant of that layout (nodeadkeys, intl, ...); the layout's
+//           own when left out
 //
 //   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=/dev/input/by-id/usb-Reader-event-kbd
+//   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=... Layout=de Variant=nodeadkeys
+//
+// The keys are turned into characters as that layout types them
+// (readers/wedge_keymap.h, which also tells how Caps Lock is taken); the
+// service says on stderr when the reader's Caps Lock goes on.
 //
 // The grab is given back when the device is disabled or closed. A device
 // that does not exist at Open (not plugged in) or goes away later (unplugged)
@@ -17,6 +24,7 @@
 #pragma once
 
 #include "readers/swipe_text.h"
+#include "readers/wedge_keymap.h"
 #include "strivo/msr/msr_service.h"
 
 #include <cstdint>
@@ -24,46 +32,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace opos {
 
-// Key presses of the US layout, as a reader types them, turned back into
-// characters. Shift is followed from its own press and release events; the
-// other modifiers and Caps Lock are ignored (readers type capitals with
-// shift).
-class UsKeyTranslator {
-public:
-    // What a key press types with the shift state given: the character, '\r'
-    // for Enter and keypad Enter, or 0 for a key that types nothing this
-    // layout knows (modifiers, function keys ...).
-    static char KeyChar(std::uint16_t code, bool shift);
-
-    // Takes one EV_KEY event (value 1 press, 0 release, 2 repeat) and returns
-    // what it types: a character, '\r' for Enter, kIgnored for an event that
-    // types nothing (releases, repeats, modifiers), or kUnknownKey for the
-    // press of a key the layout does not know.
-    char OnKey(std::uint16_t code, std::int32_t value);
-    void Reset() { leftShift_ = rightShift_ = false; }
-
-    static constexpr char kIgnored = 0;
-    static constexpr char kUnknownKey = '\x1A';
-
-private:
-    bool leftShift_ = false;
-    bool rightShift_ = false;
-};
-
 // Turns the bytes read from an input event device into swipes: whole
 // struct input_event records (a record split across reads is kept until it
-// is complete), key presses translated, Enter ending the swipe.
+// is complete), key events translated under the reader's layout, Enter
+// ending the swipe. A key that types nothing a track holds stands in the
+// swipe as kUntypedKey, told in words in its track's reason.
 class WedgeInput {
 public:
+    explicit WedgeInput(std::shared_ptr<const WedgeKeymap> keymap) : keys_(std::move(keymap)) {}
+
     void Feed(std::string_view bytes, const SwipeAssembler::Sink& sink);
-    // Drops a swipe begun and a record part read; the shift state stays.
+    // Drops a swipe begun and a record part read; the keyboard state
+    // (modifiers held, locks) stays.
     void Reset();
+    // Whether the reader's Caps Lock is on.
+    bool CapsLockOn() const { return keys_.CapsLockOn(); }
 
 private:
-    UsKeyTranslator keys_;
+    WedgeKeys keys_;
     SwipeAssembler assembler_{SwipeTerminator::CR};
     std::string partial_;
 };
@@ -81,6 +71,8 @@ struct WedgeDeviceOps {
 
 struct WedgeSettings {
     std::string device;
+    // The layout and variant set, compiled.
+    std::shared_ptr<const WedgeKeymap> keymap;
 };
 
 // Reads a device entry's settings. False with why naming the setting and the

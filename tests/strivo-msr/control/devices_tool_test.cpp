@@ -71,8 +71,10 @@ TEST_F(DevicesToolTest, BadSettingsAreRefusedWhenWrittenWithTheAllowedValues)
          "the settings are Port, Baud, DataBits, Parity, StopBits and Terminator"},
         {"no port", {"set", "Dev", "Strivo.SerialMSR", "Baud=9600"}, 2, "no Port is set"},
         {"setting given twice", {"set", "Dev", "Strivo.SerialMSR", "Port=a", "Port=b"}, 2, "given twice"},
-        {"wedge layout", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "Layout=fr"}, 2,
-         "the only layout is us"},
+        {"wedge layout", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "Layout=xx"}, 2,
+         "Strivo.WedgeMSR: Layout \"xx\" is not a keyboard layout of this system's keymaps"},
+        {"wedge variant", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "Layout=fr", "Variant=xx"}, 2,
+         "Strivo.WedgeMSR: Variant \"xx\" is not a variant of the keyboard layout fr"},
         {"simulated with a setting", {"set", "Dev", "Strivo.SimulatedMSR", "Port=x"}, 2, "takes no settings"},
     };
     // clang-format on

@@ -230,4 +230,81 @@ TEST(SwipeTextTest, OverlongSwipeFailsOnceAndResyncsAtTheTerminator)
     EXPECT_EQ(out[3], "5");
 }
 
+// Bytes that stand for keys told in words (a keyboard-wedge reader's keys
+// that typed no character): the words replace the byte in the reason of the
+// track or swipe where it falls, and go with their swipe, never into the
+// next one.
+TEST(SwipeTextTest, UntypedKeysAreToldWhereTheyFall)
+{
+    struct Step {
+        const char* text;     // bytes fed
+        const char* untyped;  // then a kUntypedKey byte with these words, when not null
+    };
+    struct Row {
+        const char* name;
+        SwipeTerminator term;
+        std::vector<Step> steps;
+        std::vector<std::string> want;  // "<track 1>|<track 2>" per swipe, or "!swipe:<reason>"
+    };
+    const std::string flood(SwipeAssembler::kMaxSwipeBytes + 10, '1');
+    const std::vector<Row> rows = {
+        {"in a track",
+         SwipeTerminator::CR,
+         {{"%A", "key A"}, {"?;1", "key B"}, {"?\r", nullptr}},
+         {"!111:track 1: at position 2, key A|!111:track 2: at position 2, key B"}},
+        {"a 0x1A with no words is a byte, also in the next swipe",
+         SwipeTerminator::CR,
+         {{";1", "key A"}, {"?\r;2\x1A?\r", nullptr}},
+         {"|!111:track 2: at position 2, key A",
+          "|!111:track 2 cannot hold byte 0x1A at position 2; its characters run from '0' to '?' (the reader's "
+          "keyboard layout or framing setting may not match the reader)"}},
+        {"where a track should start",
+         SwipeTerminator::CR,
+         {{"", "key E"}, {";1?\r", nullptr}},
+         {"!swipe:at position 1, where a track should start with '%', ';' or '+', key E"}},
+        {"where the end sentinel should be",
+         SwipeTerminator::CR,
+         {{";12", "key F"}, {"\r", nullptr}},
+         {"|!111:track 2: at position 3, key F"}},
+        {"after a cut-off track",
+         SwipeTerminator::CR,
+         {{";12;", "key G"}, {"?\r", nullptr}},
+         {"|!202:track 2: a new track began at position 3, before this one's end sentinel: the reader sent part of a "
+          "swipe and then another one (is the reader's terminator setting right?)"}},
+        {"CRLF", SwipeTerminator::CRLF, {{"%A", "key C"}, {"?\r\n", nullptr}}, {"!111:track 1: at position 2, key C|"}},
+        {"a swipe too long drops its words",
+         SwipeTerminator::CR,
+         {{";", "key H"}, {flood.c_str(), nullptr}, {"\r;5\x1A?\r", nullptr}},
+         {"!swipe:more than 1024 bytes without a terminator (is the reader's terminator setting right?); the rest up "
+          "to the next terminator is dropped",
+          "|!111:track 2 cannot hold byte 0x1A at position 2; its characters run from '0' to '?' (the reader's "
+          "keyboard layout or framing setting may not match the reader)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SwipeAssembler a(row.term);
+        std::vector<std::string> got;
+        auto sink = [&](const SwipeReading& s) {
+            got.push_back(s.failed ? "!swipe:" + s.reason : Decoded(s, 1) + "|" + Decoded(s, 2));
+        };
+        for (const Step& step : row.steps) {
+            a.Feed(step.text, sink);
+            if (step.untyped != nullptr) {
+                a.FeedUntyped(step.untyped, sink);
+            }
+        }
+        EXPECT_EQ(got, row.want);
+    }
+
+    // Reset drops the words with the swipe begun.
+    SwipeAssembler a;
+    std::vector<std::string> got;
+    auto sink = [&](const SwipeReading& s) { got.push_back(Decoded(s, 2)); };
+    a.FeedUntyped("key R", sink);
+    a.Reset();
+    a.Feed(";\x1A?\r", sink);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_NE(got[0].find("cannot hold byte 0x1A at position 1"), std::string::npos) << got[0];
+}
+
 }  // namespace

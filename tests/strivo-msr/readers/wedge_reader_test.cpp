@@ -1,9 +1,10 @@
-// The keyboard-wedge reader: US key translation, input event records to
-// swipes, and the service end to end through the control with its events
+// The keyboard-wedge reader: input event records to swipes under several
+// keyboard layouts, and the service end to end through the control with its events
 // fed through a pipe (and through a uinput keyboard where the machine has
 // one).
 #include "port_service_support.h"
 #include "strivo-msr/control/control_fixture.h"
+#include "wedge_key_streams.h"
 
 #include "codec/track_codec.h"
 #include "readers/port_reader_service.h"
@@ -25,114 +26,16 @@
 namespace opostest {
 namespace {
 
-using opos::UsKeyTranslator;
-
-TEST(UsKeyTranslatorTest, KeysTypeTheirUsCharacters)
+std::shared_ptr<const opos::WedgeKeymap> Keymap(const std::string& layout, const std::string& variant = "")
 {
-    struct Row {
-        std::uint16_t code;
-        bool shift;
-        char want;
-    };
-    const std::vector<Row> rows = {
-        {KEY_1, false, '1'},        {KEY_0, false, '0'},       {KEY_5, true, '%'},        {KEY_6, true, '^'},
-        {KEY_1, true, '!'},         {KEY_SLASH, true, '?'},    {KEY_SLASH, false, '/'},   {KEY_SEMICOLON, false, ';'},
-        {KEY_SEMICOLON, true, ':'}, {KEY_EQUAL, false, '='},   {KEY_EQUAL, true, '+'},    {KEY_MINUS, false, '-'},
-        {KEY_DOT, false, '.'},      {KEY_SPACE, false, ' '},   {KEY_SPACE, true, ' '},    {KEY_B, true, 'B'},
-        {KEY_B, false, 'b'},        {KEY_Z, true, 'Z'},        {KEY_Q, true, 'Q'},        {KEY_APOSTROPHE, true, '"'},
-        {KEY_KP7, false, '7'},      {KEY_KP7, true, '7'},      {KEY_KPPLUS, false, '+'},  {KEY_KPSLASH, false, '/'},
-        {KEY_ENTER, false, '\r'},   {KEY_KPENTER, true, '\r'}, {KEY_LEFTSHIFT, false, 0}, {KEY_F1, false, 0},
-        {KEY_ESC, false, 0},        {KEY_MAX, true, 0},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(UsKeyTranslator::KeyChar(row.code, row.shift), row.want)
-            << "key " << row.code << (row.shift ? " with shift" : "");
-    }
+    std::string why;
+    auto keymap = opos::WedgeKeymap::Load(layout, variant, why);
+    EXPECT_NE(keymap, nullptr) << why;
+    return keymap;
 }
 
-TEST(UsKeyTranslatorTest, ShiftIsFollowedAndOnlyPressesType)
-{
-    UsKeyTranslator k;
-    struct Row {
-        const char* name;
-        std::uint16_t code;
-        std::int32_t value;
-        char want;
-    };
-    const std::vector<Row> rows = {
-        {"press 5", KEY_5, 1, '5'},
-        {"release 5", KEY_5, 0, UsKeyTranslator::kIgnored},
-        {"left shift down", KEY_LEFTSHIFT, 1, UsKeyTranslator::kIgnored},
-        {"shifted 5", KEY_5, 1, '%'},
-        {"right shift down too", KEY_RIGHTSHIFT, 1, UsKeyTranslator::kIgnored},
-        {"left shift up, right still down", KEY_LEFTSHIFT, 0, UsKeyTranslator::kIgnored},
-        {"still shifted", KEY_B, 1, 'B'},
-        {"repeat types nothing", KEY_B, 2, UsKeyTranslator::kIgnored},
-        {"right shift up", KEY_RIGHTSHIFT, 0, UsKeyTranslator::kIgnored},
-        {"unshifted again", KEY_B, 1, 'b'},
-        {"ctrl", KEY_LEFTCTRL, 1, UsKeyTranslator::kIgnored},
-        {"caps lock", KEY_CAPSLOCK, 1, UsKeyTranslator::kIgnored},
-        {"unknown key", KEY_F5, 1, UsKeyTranslator::kUnknownKey},
-        {"enter", KEY_ENTER, 1, '\r'},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(k.OnKey(row.code, row.value), row.want) << row.name;
-    }
-}
-
-// How a reader types a character on the US layout (main keys only).
-std::map<char, std::pair<std::uint16_t, bool>> Typist()
-{
-    std::map<char, std::pair<std::uint16_t, bool>> keys;
-    for (std::uint16_t code = KEY_ESC; code <= KEY_SPACE; ++code) {
-        for (bool shift : {false, true}) {
-            const char ch = UsKeyTranslator::KeyChar(code, shift);
-            if (ch != 0 && !keys.count(ch)) {
-                keys[ch] = {code, shift};
-            }
-        }
-    }
-    return keys;
-}
-
-input_event Event(std::uint16_t type, std::uint16_t code, std::int32_t value)
-{
-    input_event e{};
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
-}
-
-// The input events a reader sends to type text ('\r' is Enter), with
-// SYN_REPORT after each key event as evdev delivers them.
-std::vector<input_event> TypeEvents(const std::string& text)
-{
-    static const auto keys = Typist();
-    std::vector<input_event> out;
-    auto key = [&](std::uint16_t code, std::int32_t value) {
-        out.push_back(Event(EV_MSC, MSC_SCAN, code));
-        out.push_back(Event(EV_KEY, code, value));
-        out.push_back(Event(EV_SYN, SYN_REPORT, 0));
-    };
-    for (char ch : text) {
-        const auto [code, shift] = ch == '\r' ? std::pair<std::uint16_t, bool>{KEY_ENTER, false} : keys.at(ch);
-        if (shift) {
-            key(KEY_LEFTSHIFT, 1);
-        }
-        key(code, 1);
-        key(code, 0);
-        if (shift) {
-            key(KEY_LEFTSHIFT, 0);
-        }
-    }
-    return out;
-}
-
-std::string Bytes(const std::vector<input_event>& events)
-{
-    return std::string(reinterpret_cast<const char*>(events.data()), events.size() * sizeof(input_event));
-}
+// The input events a reader set to US sends to type text ('\r' is Enter).
+std::vector<input_event> TypeEvents(const std::string& text) { return StrokeEvents(StrokesFor("us", "", text)); }
 
 const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101000000";
 const std::string kTrack2 = "4111111111111111=25121010000000000";
@@ -142,7 +45,7 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
 {
     const std::string bytes = Bytes(TypeEvents(kSwipe + ";E?\r" + "%b1^x^?\r"));
     for (std::size_t chunk : {sizeof(input_event), std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-        opos::WedgeInput input;
+        opos::WedgeInput input(Keymap("us"));
         std::vector<opos::SwipeReading> got;
         for (std::size_t i = 0; i < bytes.size(); i += chunk) {
             input.Feed(std::string_view(bytes).substr(i, chunk),
@@ -157,18 +60,21 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
             << "chunk " << chunk << ": lower case is not a track 1 character: " << got[2].tracks[0].reason;
     }
 
-    // An unknown key spoils its swipe; the next one reads.
+    // A key the layout types no character for spoils its track, and the
+    // reason names the key and the layout (it used to name only the byte
+    // that stood for it, 0x1A); the next swipe reads.
     std::vector<input_event> events = TypeEvents(";12");
     events.push_back(Event(EV_KEY, KEY_F3, 1));
     const std::vector<input_event> rest = TypeEvents("?\r;34?\r");
     events.insert(events.end(), rest.begin(), rest.end());
-    opos::WedgeInput input;
+    opos::WedgeInput input(Keymap("us"));
     std::vector<std::string> got;
     input.Feed(Bytes(events), [&](const opos::SwipeReading& s) {
         got.push_back(!s.failed ? (s.tracks[1].error == 0 ? "ok" : s.tracks[1].reason) : s.reason);
     });
     ASSERT_EQ(got.size(), 2U);
-    EXPECT_NE(got[0].find("byte 0x1A"), std::string::npos) << got[0];
+    EXPECT_EQ(got[0], "track 2: at position 3, KEY_F3 gives F3, no character, on the keyboard layout us; the reader "
+                      "likely types in another keyboard layout than the one set (Layout=us)");
     EXPECT_EQ(got[1], "ok");
 }
 
@@ -178,7 +84,7 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
 TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
 {
     const std::string typed = "%B4111" + kSwipe + ";4111;" + kTrack2 + "?\r" + kSwipe;
-    opos::WedgeInput input;
+    opos::WedgeInput input(Keymap("us"));
     std::vector<opos::SwipeReading> got;
     input.Feed(Bytes(TypeEvents(typed)), [&](const opos::SwipeReading& s) { got.push_back(s); });
     ASSERT_EQ(got.size(), 3U);
@@ -198,6 +104,218 @@ TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
     EXPECT_EQ(decoded(1, 2), "!202");
     EXPECT_EQ(decoded(2, 1), kTrack1);
     EXPECT_EQ(decoded(2, 2), kTrack2);
+}
+
+// The swipes a key stream types under a layout, track by track: the data
+// the codec decodes, "" for a track left out, "!<code>: <reason>" for a
+// track that failed; a swipe that failed as a whole is "!swipe: <reason>"
+// in its first track.
+std::vector<std::array<std::string, 3>> Read(const std::shared_ptr<const opos::WedgeKeymap>& keymap,
+                                             const std::vector<input_event>& events)
+{
+    opos::WedgeInput input(keymap);
+    std::vector<std::array<std::string, 3>> out;
+    input.Feed(Bytes(events), [&](const opos::SwipeReading& s) {
+        std::array<std::string, 3> tracks;
+        if (s.failed) {
+            tracks[0] = "!swipe: " + s.reason;
+        }
+        for (std::size_t t = 0; t < 3 && !s.failed; ++t) {
+            const opos::TrackReading& r = s.tracks[t];
+            if (r.error != 0) {
+                tracks[t] = "!" + std::to_string(r.error) + ": " + r.reason;
+            } else if (!r.raw.empty()) {
+                const auto d = opos::codec::DecodeTrack(static_cast<opos::codec::Track>(t + 1), r.raw);
+                tracks[t] = d.error == opos::codec::TrackError::None ? d.data : "!decode";
+            }
+        }
+        out.push_back(tracks);
+    });
+    return out;
+}
+
+// A track 1 with the characters that move between layouts: Y and Z, A, Q, W
+// and M, the separators '^' and '/', and '[', '@' and '\' (AltGr on German
+// and French).
+const std::string kLayoutTrack1 = "B4111111111111111^ZYWEK/AMQUIST^2512101000000[@]\\";
+const std::string kLayoutSwipe = "%" + kLayoutTrack1 + "?;" + kTrack2 + "?\r";
+
+// The same swipe typed by readers set to several layouts, each stream made
+// from its layout (wedge_key_streams.h), in several ways of typing: each
+// reads back the same tracks.
+TEST(WedgeInputTest, SwipeReadsTheSameUnderEveryLayout)
+{
+    const std::vector<std::pair<std::string, std::string>> layouts = {
+        {"us", ""}, {"de", ""}, {"de", "nodeadkeys"}, {"fr", ""}, {"gb", ""}, {"us", "intl"},
+    };
+    struct Way {
+        const char* name;
+        Typing how;
+    };
+    const Way ways[] = {
+        {"key by key", {}},
+        {"Caps Lock on, letters typed with Shift", {.capsLockFirst = true}},
+        {"Shift held across keys", {.holdShift = true}},
+        {"a kernel repeat of every key held", {.repeats = true}},
+        {"all of these", {.capsLockFirst = true, .holdShift = true, .repeats = true}},
+    };
+    const std::array<std::string, 3> want = {kLayoutTrack1, kTrack2, ""};
+    for (const auto& [layout, variant] : layouts) {
+        const auto keymap = Keymap(layout, variant);
+        ASSERT_NE(keymap, nullptr);
+        const std::vector<Stroke> strokes = StrokesFor(layout, variant, kLayoutSwipe);
+        for (const Way& way : ways) {
+            SCOPED_TRACE(keymap->Name() + ", " + way.name);
+            const auto got = Read(keymap, StrokeEvents(strokes, way.how));
+            ASSERT_EQ(got.size(), 1U);
+            EXPECT_EQ(got[0], want);
+        }
+    }
+    // The streams differ where the layouts do ('Y' and 'Z' swap on German).
+    EXPECT_NE(Bytes(StrokeEvents(StrokesFor("us", "", "YZ"))), Bytes(StrokeEvents(StrokesFor("de", "", "YZ"))));
+}
+
+// Streams written out key by key (1 down, 0 up, 2 a repeat), so that a fault
+// in making streams from a layout cannot hide one in reading them.
+TEST(WedgeInputTest, LiteralStreamsReadUnderTheirLayouts)
+{
+    constexpr std::uint16_t kShift = KEY_LEFTSHIFT;
+    constexpr std::uint16_t kAltGr = KEY_RIGHTALT;
+    struct Row {
+        const char* name;
+        const char* layout;
+        std::vector<std::pair<std::uint16_t, std::int32_t>> keys;
+        std::array<std::string, 3> want;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {"German: Y and Z swapped, '^' a dead key and space, ';' '=' '?' shifted", "de",
+         {{kShift, 1}, {KEY_5, 1}, {KEY_5, 0}, {KEY_A, 1}, {KEY_A, 0}, {KEY_Y, 1}, {KEY_Y, 0}, {kShift, 0},
+          {KEY_GRAVE, 1}, {KEY_GRAVE, 0}, {KEY_SPACE, 1}, {KEY_SPACE, 0},
+          {kShift, 1}, {KEY_Z, 1}, {KEY_Z, 0}, {KEY_MINUS, 1}, {KEY_MINUS, 0}, {KEY_COMMA, 1}, {KEY_COMMA, 0}, {kShift, 0},
+          {KEY_1, 1}, {KEY_1, 0}, {KEY_2, 1}, {KEY_2, 0}, {kShift, 1}, {KEY_0, 1}, {KEY_0, 0}, {kShift, 0},
+          {KEY_3, 1}, {KEY_3, 0}, {kShift, 1}, {KEY_MINUS, 1}, {KEY_MINUS, 0}, {kShift, 0}, {KEY_ENTER, 1}, {KEY_ENTER, 0}},
+         {"AZ^Y", "12=3", ""}},
+        {"French: A and Q, Z and W swapped, digits shifted, '^' with AltGr", "fr",
+         {{kShift, 1}, {KEY_APOSTROPHE, 1}, {KEY_APOSTROPHE, 0}, {KEY_Q, 1}, {KEY_Q, 0}, {KEY_Z, 1}, {KEY_Z, 0}, {kShift, 0},
+          {kAltGr, 1}, {KEY_9, 1}, {KEY_9, 0}, {kAltGr, 0}, {kShift, 1}, {KEY_M, 1}, {KEY_M, 0}, {kShift, 0},
+          {KEY_COMMA, 1}, {KEY_COMMA, 0}, {kShift, 1}, {KEY_1, 1}, {KEY_1, 0}, {kShift, 0}, {KEY_EQUAL, 1}, {KEY_EQUAL, 0},
+          {kShift, 1}, {KEY_2, 1}, {KEY_2, 0}, {KEY_M, 1}, {KEY_M, 0}, {kShift, 0}, {KEY_ENTER, 1}, {KEY_ENTER, 0}},
+         {"AW^", "1=2", ""}},
+        {"British: '\"' on 2, '@' on the quote key, '#' and '\\' on the ISO keys", "gb",
+         {{kShift, 1}, {KEY_5, 1}, {KEY_5, 0}, {KEY_2, 1}, {KEY_2, 0}, {kShift, 0}, {KEY_BACKSLASH, 1}, {KEY_BACKSLASH, 0},
+          {kShift, 1}, {KEY_APOSTROPHE, 1}, {KEY_APOSTROPHE, 0}, {kShift, 0}, {KEY_102ND, 1}, {KEY_102ND, 0},
+          {kShift, 1}, {KEY_SLASH, 1}, {KEY_SLASH, 0}, {kShift, 0}, {KEY_ENTER, 1}, {KEY_ENTER, 0}},
+         {"\"#@\\", "", ""}},
+        {"US with Caps Lock on, letters typed with Shift and Shift repeating", "us",
+         {{KEY_CAPSLOCK, 1}, {KEY_CAPSLOCK, 0}, {kShift, 1}, {KEY_5, 1}, {KEY_5, 0}, {kShift, 2}, {KEY_B, 1}, {KEY_B, 2},
+          {KEY_B, 0}, {kShift, 2}, {KEY_6, 1}, {KEY_6, 0}, {KEY_Z, 1}, {KEY_Z, 0}, {KEY_SLASH, 1}, {KEY_SLASH, 0},
+          {kShift, 0}, {KEY_ENTER, 1}, {KEY_ENTER, 0}},
+         {"B^Z", "", ""}},
+        {"US keypad digits with Num Lock on", "us",
+         {{KEY_SEMICOLON, 1}, {KEY_SEMICOLON, 0}, {KEY_KP4, 1}, {KEY_KP4, 0}, {KEY_KP1, 1}, {KEY_KP1, 0},
+          {kShift, 1}, {KEY_SLASH, 1}, {KEY_SLASH, 0}, {kShift, 0}, {KEY_KPENTER, 1}, {KEY_KPENTER, 0}},
+         {"", "41", ""}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto got = Read(Keymap(row.layout), KeyEvents(row.keys));
+        ASSERT_EQ(got.size(), 1U);
+        EXPECT_EQ(got[0], row.want);
+    }
+}
+
+// A reader set to one layout and read as another: the reason names the key
+// that gave away the difference and says the layout set is the likely cause.
+TEST(WedgeInputTest, WrongLayoutSetSaysWhatIsLikelyWrong)
+{
+    struct Row {
+        const char* reader;
+        const char* set;
+        std::string swipe;
+        std::string reason;  // of track 1
+    };
+    const std::vector<Row> rows = {
+        // '^' is German's dead key on the key left of 1, where US has '`'
+        // (and Y and Z are swapped, '/' is '&', '?' is '_').
+        {"de", "us", kLayoutSwipe,
+         "!111: track 1: at position 18, KEY_GRAVE types '`' on the keyboard layout us, a character no track holds; "
+         "the reader likely types in another keyboard layout than the one set (Layout=us)"},
+        {"us", "de", kLayoutSwipe,
+         "!111: track 1: at position 46, KEY_LEFTBRACE types udiaeresis (U+00FC) on the keyboard layout de, a "
+         "character no track holds; the reader likely types in another keyboard layout than the one set "
+         "(Layout=de)"},
+        // '@' with AltGr: US has no AltGr, the right Alt is Alt there.
+        {"de", "us", "%B1^A@^?\r",
+         "!111: track 1: at position 3, KEY_GRAVE types '`' on the keyboard layout us, a character no track holds; "
+         "the reader likely types in another keyboard layout than the one set (Layout=us)"},
+        {"de", "us", "%BZY@?\r",
+         "!111: track 1: at position 4, KEY_Q was pressed with Control or Alt held, which types no character; the "
+         "reader likely types in another keyboard layout than the one set (Layout=us)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.reader) + " read as " + row.set + ": " + row.swipe);
+        const auto got = Read(Keymap(row.set), StrokeEvents(StrokesFor(row.reader, "", row.swipe)));
+        ASSERT_EQ(got.size(), 1U);
+        EXPECT_EQ(got[0][0], row.reason);
+    }
+    // Read under the layout it types in, the German reader's card reads.
+    const auto right = Read(Keymap("de"), StrokeEvents(StrokesFor("de", "", kLayoutSwipe)));
+    ASSERT_EQ(right.size(), 1U);
+    EXPECT_EQ(right[0][0], kLayoutTrack1);
+}
+
+// A key that types no character stands where it came, in whichever track
+// or outside any; the swipe around it and the next swipe still read.
+TEST(WedgeInputTest, KeyWithNoCharacterIsToldInItsTrack)
+{
+    auto with = [](const std::string& before, std::uint16_t code, const std::string& after) {
+        std::vector<input_event> events = TypeEvents(before);
+        const std::vector<input_event> key = KeyEvents({{code, 1}, {code, 0}});
+        events.insert(events.end(), key.begin(), key.end());
+        const std::vector<input_event> rest = TypeEvents(after);
+        events.insert(events.end(), rest.begin(), rest.end());
+        return events;
+    };
+    const std::string cause = "; the reader likely types in another keyboard layout than the one set (Layout=us)";
+    struct Row {
+        const char* name;
+        std::vector<input_event> events;
+        std::vector<std::array<std::string, 3>> want;
+    };
+    const std::vector<Row> rows = {
+        {"in track 1, track 2 reads",
+         with("%B12", KEY_F3, "^X^?;12?\r"),
+         {{"!111: track 1: at position 4, KEY_F3 gives F3, no character, on the keyboard layout us" + cause, "12",
+           ""}}},
+        {"in track 2, track 1 reads",
+         with("%B1^X^?;12", KEY_F3, "?\r;34?\r"),
+         {{"B1^X^", "!111: track 2: at position 3, KEY_F3 gives F3, no character, on the keyboard layout us" + cause,
+           ""},
+          {"", "34", ""}}},
+        {"where the end sentinel should be",
+         with(";12", KEY_F12, "\r"),
+         {{"", "!111: track 2: at position 3, KEY_F12 gives F12, no character, on the keyboard layout us" + cause,
+           ""}}},
+        {"before any track",
+         with("", KEY_ESC, ";12?\r"),
+         {{"!swipe: at position 1, where a track should start with '%', ';' or '+', KEY_ESC types Escape (U+001B) on "
+           "the keyboard layout us, a character no track holds" +
+               cause,
+           "", ""}}},
+        {"a character no track holds",
+         with(";1", KEY_GRAVE, "2?\r"),
+         {{"",
+           "!111: track 2: at position 2, KEY_GRAVE types '`' on the keyboard layout us, a character no track "
+           "holds" +
+               cause,
+           ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Read(Keymap("us"), row.events), row.want);
+    }
 }
 
 TEST(WedgeServiceTest, PermissionDeniedSaysHowToGetAccess)
@@ -333,6 +451,39 @@ TEST_F(WedgeReaderTest, TypedSwipeBecomesADataEventWhileTheDeviceIsGrabbed)
     EXPECT_EQ(Grabs(), (std::vector<bool>{true, false, true, false})) << "closing gives the grab back";
 }
 
+// A reader set to a layout and variant, typing with Caps Lock on: its card
+// reads as it meant it, and the service says that Caps Lock is on.
+TEST_F(WedgeReaderTest, ReadsInTheLayoutSetAndSaysWhenCapsLockGoesOn)
+{
+    ASSERT_TRUE(opos::DeviceEntries().Set(
+        {"WedgeReader",
+         kPipeService,
+         {{"Device", "/dev/input/by-id/usb-Test-event-kbd"}, {"Layout", "de"}, {"Variant", "nodeadkeys"}}}));
+    ASSERT_EQ(c.Open("WedgeReader"), 0);
+    EXPECT_EQ(c.Str(msrdisp::PhysicalDeviceDescription),
+              "Keyboard-wedge magnetic stripe reader on /dev/input/by-id/usb-Test-event-kbd, keyboard layout "
+              "de(nodeadkeys)");
+    ASSERT_EQ(c.Claim(), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    testing::internal::CaptureStderr();
+    const std::string bytes =
+        Bytes(StrokeEvents(StrokesFor("de", "nodeadkeys", kLayoutSwipe), {.capsLockFirst = true}));
+    ASSERT_EQ(::write(writeEnd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const bool read = WaitFor([&] { return !sink.Of(msrdisp::DataEvent).empty(); });
+    const std::string track1 = c.Str(msrdisp::Track1Data);
+    const std::string track2 = c.Str(msrdisp::Track2Data);
+    ASSERT_EQ(c.Call(msrdisp::Close), 0);  // the reading thread has ended: all it wrote is there
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(read) << "no DataEvent; " << log;
+    EXPECT_EQ(track1, kLayoutTrack1);
+    EXPECT_EQ(track2, kTrack2);
+    EXPECT_NE(log.find("Strivo.WedgeMSR (WedgeReader): the reader turned Caps Lock on; its letters are read as "
+                       "capitals all the same"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(WedgeReaderTest, UnpluggedDeviceGoesOffline)
 {
     ASSERT_EQ(c.Open("WedgeReader"), 0);
@@ -449,7 +600,10 @@ TEST(WedgeServiceTest, OpenFailsWithAMessageThatSaysWhatToDo)
     };
     const std::vector<Row> rows = {
         {"no device", {}, "no Device is set"},
-        {"unknown layout", {{"Device", "/dev/null"}, {"Layout", "de"}}, "Layout \"de\" is not known"},
+        {"unknown layout", {{"Device", "/dev/null"}, {"Layout", "xx"}}, "Layout \"xx\" is not a keyboard layout"},
+        {"unknown variant",
+         {{"Device", "/dev/null"}, {"Layout", "fr"}, {"Variant", "nosuch"}},
+         "Variant \"nosuch\" is not a variant of the keyboard layout fr"},
         {"misspelt setting", {{"device", "/dev/null"}}, "unknown setting \"device\""},
         {"not an input device", {{"Device", "/dev/null"}}, "/dev/null is not an input event device"},
     };
