@@ -27,16 +27,6 @@ bool AllDigits(std::string_view s)
 
 bool IsAccountNumber(std::string_view s) { return !s.empty() && s.size() <= kMaxAccountDigits && AllDigits(s); }
 
-// The suffix word without its trailing '.', or empty when word is no suffix.
-std::string_view AsSuffix(std::string_view word)
-{
-    if (!word.empty() && word.back() == '.') {
-        word.remove_suffix(1);
-    }
-    static constexpr std::array<std::string_view, 6> kSuffixes{"JR", "SR", "II", "III", "IV", "V"};
-    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word : std::string_view{};
-}
-
 // An account number beginning with 59 (a card issued outside the ISO
 // register of issuers) carries a three-digit country code after its field
 // separator.
@@ -130,6 +120,15 @@ void ParseTrack2(std::string_view track2, TrackFields& t2)
 
 }  // namespace
 
+std::string_view SuffixOf(std::string_view word)
+{
+    if (!word.empty() && word.back() == '.') {
+        word.remove_suffix(1);
+    }
+    static constexpr std::array<std::string_view, 6> kSuffixes{"JR", "SR", "II", "III", "IV", "V"};
+    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word : std::string_view{};
+}
+
 CardName ParseName(std::string_view name)
 {
     CardName result;
@@ -142,7 +141,7 @@ CardName ParseName(std::string_view name)
 
     surnamePart = Trim(surnamePart);
     if (const auto blank = surnamePart.rfind(' '); blank != std::string_view::npos) {
-        const std::string_view suffix = AsSuffix(surnamePart.substr(blank + 1));
+        const std::string_view suffix = SuffixOf(surnamePart.substr(blank + 1));
         if (!suffix.empty()) {
             result.suffix = suffix;
             surnamePart = Trim(surnamePart.substr(0, blank));
@@ -158,7 +157,7 @@ CardName ParseName(std::string_view name)
     if (const auto blank = givenPart.rfind(' '); blank != std::string_view::npos && result.suffix.empty()) {
         // A suffix written after the given names; a single letter ("V") is
         // more likely a middle initial there.
-        const std::string_view suffix = AsSuffix(givenPart.substr(blank + 1));
+        const std::string_view suffix = SuffixOf(givenPart.substr(blank + 1));
         if (suffix.size() >= 2) {
             result.suffix = suffix;
             givenPart = Trim(givenPart.substr(0, blank));

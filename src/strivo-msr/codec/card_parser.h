@@ -26,6 +26,10 @@ struct CardName {
 
 CardName ParseName(std::string_view name);
 
+// The suffix a name word stands for (JR, SR, II, III, IV or V, with or
+// without a trailing '.', given without it), or empty when it is none.
+std::string_view SuffixOf(std::string_view word);
+
 struct ParsedCard {
     std::string accountNumber;
     std::string expirationDate;  // YYMM, as on the card
