@@ -13,6 +13,10 @@
 // ends at a field separator ('^' or '='): that is where the number stands on
 // the tracks of a bank card, so a number the parser did not find (undecoded
 // data, a track it cannot read) is hidden too.
+//
+// A driver's licence number is hidden as well, all but its last four
+// characters: on a licence's track 2 it follows the issuer's six digits and
+// ends at '=', where the rule above shows at most its last four.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,9 @@ std::string MaskAccountNumber(std::string_view account);
 // occurrence of account (none when it is empty) and of every run of twelve
 // or more digits followed by '^' or '='.
 std::vector<bool> HiddenCharacters(std::string_view text, std::string_view account);
+
+// The licence number with every character but the last four as '*'.
+std::string MaskLicenseNumber(std::string_view number);
 
 // The text with its hidden characters as '*'.
 std::string MaskText(std::string_view text, std::string_view account);
