@@ -51,6 +51,16 @@ TEST_F(CardTypesTest, EachCardGivesItsTypeAndProperties)
          {{"LicenseNumber", "1234567"}, {"City", "SEATTLE"}, {"Surname", "DOE"}, {"BirthDate", "19850704"},
           {"ExpirationDate", "2701"}, {"Class", ""}},
          "", ""},
+        // The built-in licence: track 3 recorded in the alphanumeric set.
+        {"licence with its track 3", Card(5), 7, true, "AAMVA", kLicenceNames,
+         {{"Address", "1200 MAIN ST"}, {"BirthDate", "19850704"}, {"City", "PORTLAND"}, {"Class", "C"},
+          {"Endorsements", "M"}, {"ExpirationDate", "2701"}, {"EyeColor", "HAZ"}, {"FirstName", "JANE"},
+          {"Gender", "2"}, {"HairColor", "BRO"}, {"Height", "506"}, {"LicenseNumber", "1234567"},
+          {"MiddleInitial", "Q"}, {"PostalCode", "972041234"}, {"Restrictions", "B"}, {"State", "OR"},
+          {"Suffix", ""}, {"Surname", "SAMPLE"}, {"Weight", "130"}},
+         "", ""},
+        {"licence without track 3 read", Card(5), 3, true, "AAMVA", kLicenceNames,
+         {{"LicenseNumber", "1234567"}, {"Class", ""}, {"PostalCode", ""}}, "", ""},
         {"licence without track 2 read", kLicenceTracks12, 5, true, "", "", {}, "", ""},
         {"two accounts", kTwoAccounts, 7, true, "BANK", std::string(kBankNames) + ",_AccountMismatch",
          {{"AccountNumber", "4111111111111111"}, {"ExpirationDate", "2512"}},
@@ -84,6 +94,9 @@ TEST_F(CardTypesTest, EachCardGivesItsTypeAndProperties)
             std::string value;
             EXPECT_EQ(k.RetrieveCardProperty(name, value), OPOS_SUCCESS) << name;
             EXPECT_EQ(value, expected) << name;
+        }
+        if (row.tracksToRead & MSR_TR_3) {
+            EXPECT_EQ(k.Str(msrdisp::Track3Data), row.card.tracks[2]) << "track 3 as the card holds it";
         }
         EXPECT_EQ(k.Str(msrdisp::AccountNumber), row.accountNumber);
         EXPECT_EQ(k.Str(msrdisp::Surname), row.surname);

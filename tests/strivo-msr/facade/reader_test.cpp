@@ -143,6 +143,8 @@ TEST_F(ReaderTest, CardTypesAndTheirProperties)
         {"licence", {"licence", {"CASACRAMENTO^ROE$CHERYL$A^123 SOMETHING ST^", "636014987654321=281019800229=", "", ""}},
          "AAMVA", licence,
          {{"LicenseNumber", "987654321"}, {"State", "CA"}, {"FirstName", "CHERYL"}, {"BirthDate", "19800229"}}},
+        {"built-in licence", cards.at(5), "AAMVA", licence,
+         {{"LicenseNumber", "1234567"}, {"City", "PORTLAND"}, {"Class", "C"}, {"Gender", "2"}, {"EyeColor", "HAZ"}}},
         {"neither", {"neither", {"", "1234", "", ""}}, "", {}, {}},
     };
     // clang-format on
