@@ -27,18 +27,14 @@ bool AllDigits(std::string_view s)
 
 bool IsAccountNumber(std::string_view s) { return !s.empty() && s.size() <= kMaxAccountDigits && AllDigits(s); }
 
-// The suffix word without its trailing '.', or empty when word is no suffix.
-std::string_view AsSuffix(std::string_view word)
-{
-    if (!word.empty() && word.back() == '.') {
-        word.remove_suffix(1);
-    }
-    static constexpr std::array<std::string_view, 6> kSuffixes{"JR", "SR", "II", "III", "IV", "V"};
-    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word : std::string_view{};
-}
+// An account number beginning with 59 (a card issued outside the ISO
+// register of issuers) carries a three-digit country code after its field
+// separator.
+bool HasCountryCode(std::string_view account) { return account.starts_with("59"); }
+constexpr std::size_t kCountryCodeDigits = 3;
 
 struct TrackFields {
-    std::string accountNumber, expirationDate, serviceCode, discretionary;
+    std::string accountNumber, countryCode, expirationDate, serviceCode, discretionary;
 };
 
 // Reads "YYMM|sep" "SSS|sep" "discretionary" from rest into fields.
@@ -63,7 +59,75 @@ void ParseTail(std::string_view rest, char separator, TrackFields& fields)
     fields.discretionary = rest;
 }
 
+// Track 1 in format B or A: its fields and the name, or false when the
+// account number or the name field cannot be found.
+bool ParseTrack1(std::string_view track1, TrackFields& t1, CardName& name)
+{
+    if (track1.empty() || (track1.front() != 'B' && track1.front() != 'A')) {
+        return false;
+    }
+    const std::string_view body = track1.substr(1);
+    const auto panEnd = body.find('^');
+    if (panEnd == std::string_view::npos || !IsAccountNumber(body.substr(0, panEnd))) {
+        return false;
+    }
+    const std::string_view account = body.substr(0, panEnd);
+    std::size_t nameStart = panEnd + 1;
+    std::string_view country;
+    if (HasCountryCode(account)) {
+        country = body.substr(nameStart, kCountryCodeDigits);
+        if (country.size() != kCountryCodeDigits || !AllDigits(country)) {
+            return false;
+        }
+        nameStart += kCountryCodeDigits;
+    }
+    const auto nameEnd = body.find('^', nameStart);
+    if (nameEnd == std::string_view::npos) {
+        return false;
+    }
+    // Issuers pad the name with blanks to a fixed width; the padding is no
+    // part of its 26 characters.
+    const std::string_view nameField = body.substr(nameStart, nameEnd - nameStart);
+    if (Trim(nameField).size() > kMaxNameLength) {
+        return false;
+    }
+    t1.accountNumber = account;
+    t1.countryCode = country;
+    name = ParseName(nameField);
+    ParseTail(body.substr(nameEnd + 1), '^', t1);
+    return true;
+}
+
+// Track 2: its fields; none when the account number cannot be found.
+void ParseTrack2(std::string_view track2, TrackFields& t2)
+{
+    const auto panEnd = track2.find('=');
+    if (panEnd == std::string_view::npos || !IsAccountNumber(track2.substr(0, panEnd))) {
+        return;
+    }
+    t2.accountNumber = track2.substr(0, panEnd);
+    std::string_view rest = track2.substr(panEnd + 1);
+    if (HasCountryCode(t2.accountNumber)) {
+        const std::string_view country = rest.substr(0, kCountryCodeDigits);
+        if (country.size() != kCountryCodeDigits || !AllDigits(country)) {
+            return;
+        }
+        t2.countryCode = country;
+        rest.remove_prefix(kCountryCodeDigits);
+    }
+    ParseTail(rest, '=', t2);
+}
+
 }  // namespace
+
+std::string_view SuffixOf(std::string_view word)
+{
+    if (!word.empty() && word.back() == '.') {
+        word.remove_suffix(1);
+    }
+    static constexpr std::array<std::string_view, 6> kSuffixes{"JR", "SR", "II", "III", "IV", "V"};
+    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end() ? word : std::string_view{};
+}
 
 CardName ParseName(std::string_view name)
 {
@@ -77,7 +141,7 @@ CardName ParseName(std::string_view name)
 
     surnamePart = Trim(surnamePart);
     if (const auto blank = surnamePart.rfind(' '); blank != std::string_view::npos) {
-        const std::string_view suffix = AsSuffix(surnamePart.substr(blank + 1));
+        const std::string_view suffix = SuffixOf(surnamePart.substr(blank + 1));
         if (!suffix.empty()) {
             result.suffix = suffix;
             surnamePart = Trim(surnamePart.substr(0, blank));
@@ -93,7 +157,7 @@ CardName ParseName(std::string_view name)
     if (const auto blank = givenPart.rfind(' '); blank != std::string_view::npos && result.suffix.empty()) {
         // A suffix written after the given names; a single letter ("V") is
         // more likely a middle initial there.
-        const std::string_view suffix = AsSuffix(givenPart.substr(blank + 1));
+        const std::string_view suffix = SuffixOf(givenPart.substr(blank + 1));
         if (suffix.size() >= 2) {
             result.suffix = suffix;
             givenPart = Trim(givenPart.substr(0, blank));
@@ -112,33 +176,28 @@ ParsedCard ParseTracks(std::string_view track1, std::string_view track2)
 {
     ParsedCard card;
     TrackFields t1;
-    if (!track1.empty() && (track1.front() == 'B' || track1.front() == 'A')) {
-        const std::string_view body = track1.substr(1);
-        const auto panEnd = body.find('^');
-        const auto nameEnd = panEnd == std::string_view::npos ? panEnd : body.find('^', panEnd + 1);
-        if (nameEnd != std::string_view::npos && IsAccountNumber(body.substr(0, panEnd)) &&
-            nameEnd - panEnd - 1 <= kMaxNameLength) {
-            t1.accountNumber = body.substr(0, panEnd);
-            const CardName name = ParseName(body.substr(panEnd + 1, nameEnd - panEnd - 1));
-            card.surname = name.surname;
-            card.firstName = name.firstName;
-            card.middleInitial = name.middleInitial;
-            card.title = name.title;
-            card.suffix = name.suffix;
-            ParseTail(body.substr(nameEnd + 1), '^', t1);
+    CardName name;
+    const bool hasTrack1 = ParseTrack1(track1, t1, name);
+    TrackFields t2;
+    ParseTrack2(track2, t2);
+    if (hasTrack1) {
+        card.surname = name.surname;
+        card.firstName = name.firstName;
+        card.middleInitial = name.middleInitial;
+        card.title = name.title;
+        card.suffix = name.suffix;
+        if (!t2.accountNumber.empty() && t2.accountNumber != t1.accountNumber) {
+            card.accountsDiffer = true;
+            t2 = {};
         }
     }
-
-    TrackFields t2;
-    if (const auto panEnd = track2.find('=');
-        panEnd != std::string_view::npos && IsAccountNumber(track2.substr(0, panEnd))) {
-        t2.accountNumber = track2.substr(0, panEnd);
-        ParseTail(track2.substr(panEnd + 1), '=', t2);
-    }
-
-    card.accountNumber = !t1.accountNumber.empty() ? t1.accountNumber : t2.accountNumber;
-    card.expirationDate = !t1.expirationDate.empty() ? t1.expirationDate : t2.expirationDate;
-    card.serviceCode = !t1.serviceCode.empty() ? t1.serviceCode : t2.serviceCode;
+    const auto either = [](const std::string& first, const std::string& second) {
+        return !first.empty() ? first : second;
+    };
+    card.accountNumber = either(t1.accountNumber, t2.accountNumber);
+    card.countryCode = either(t1.countryCode, t2.countryCode);
+    card.expirationDate = either(t1.expirationDate, t2.expirationDate);
+    card.serviceCode = either(t1.serviceCode, t2.serviceCode);
     card.track1Discretionary = t1.discretionary;
     card.track2Discretionary = t2.discretionary;
     return card;

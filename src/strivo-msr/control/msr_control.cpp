@@ -121,6 +121,22 @@ com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind, std::
         }
         return answer(rc);
     }
+    case msrdisp::RetrieveCardProperty: {
+        // Name by value or by reference; pValue only by reference, where
+        // the value goes.
+        if (!needArgs(2)) {
+            return com::DISP_E_BADPARAMCOUNT;
+        }
+        const com::OleString* name = args[0].refBstr() ? args[0].refBstr() : &args[0].bstr();
+        com::OleString* value = args[1].refBstr();
+        if ((!args[0].is(com::VarType::Bstr) && !args[0].refBstr()) || value == nullptr) {
+            return com::DISP_E_TYPEMISMATCH;
+        }
+        std::string text;
+        const std::int32_t rc = c.RetrieveCardProperty(com::NarrowFromOle(*name), text);
+        *value = com::OleFromNarrow(text);
+        return answer(rc);
+    }
     default:
         return com::DISP_E_MEMBERNOTFOUND;
     }

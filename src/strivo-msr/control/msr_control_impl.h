@@ -5,6 +5,7 @@
 #pragma once
 
 #include "codec/card_parser.h"
+#include "codec/card_types.h"
 #include "codec/track_codec.h"
 #include "control/device_thread.h"
 #include "control/msr_control.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace opos {
 
@@ -85,10 +87,14 @@ struct Props {
     bool transmitSentinels = false;
     std::int32_t tracksToRead = 0;
     std::int32_t errorReportingType = 0;
+    // The card types this control tells apart; set by Open.
+    std::string cardTypeList;
     // Data properties, filled when an event is delivered.
     std::array<OleString, 4> trackData;
     OleString track1Discretionary, track2Discretionary;
     codec::ParsedCard parsed;
+    std::string cardType;                             // CardType
+    std::vector<codec::CardProperty> cardProperties;  // CardPropertyList's names and their values
 };
 
 // Automation numbers: an I4 or a BOOL, read as an I4.
@@ -162,6 +168,7 @@ struct MsrControl::Impl {
     std::int32_t ClearInput();
     std::int32_t CheckHealth(std::int32_t level);
     std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text);
+    std::int32_t RetrieveCardProperty(const std::string& name, std::string& value) const;
     bool ReaderAbsent() const;
     std::int32_t Enable();
     void Disable();

@@ -1,5 +1,6 @@
-// The data properties (Track1Data..Track4Data, the parsed fields and the
-// discretionary data), filled from a reading when its event is delivered.
+// The data properties (Track1Data..Track4Data, the parsed fields, the
+// discretionary data and the card's type and properties), filled from a
+// reading when its event is delivered.
 #include "control/msr_control_impl.h"
 
 #include "codec/binary_conversion.h"
@@ -57,11 +58,23 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
                 codec::ToBinaryText(static_cast<codec::BinaryConversion>(p.binaryConversion), codes));
         }
     }
+    // Parsing tells the card's type from the tracks' content (see
+    // codec/card_types.h); only a bank card fills the parsed fields. A card
+    // whose two tracks carry different accounts is said on stderr too.
     p.parsed = {};
+    p.cardType.clear();
+    p.cardProperties.clear();
     if (p.decodeData && p.parseDecodeData && !r.failed) {
         const std::string t1 = (mask & MSR_TR_1) ? r.decoded[0].data : std::string();
         const std::string t2 = (mask & MSR_TR_2) ? r.decoded[1].data : std::string();
-        p.parsed = codec::ParseTracks(t1, t2);
+        const std::string t3 = (mask & MSR_TR_3) ? r.decoded[2].data : std::string();
+        codec::CardReading card = codec::ReadCard(t1, t2, t3);
+        if (!card.disagreement.empty()) {
+            Diagnose("the card just delivered: " + card.disagreement);
+        }
+        p.parsed = std::move(card.bank);
+        p.cardType = std::move(card.type);
+        p.cardProperties = std::move(card.properties);
     }
     p.track1Discretionary = com::OleFromNarrow(p.parsed.track1Discretionary);
     p.track2Discretionary = com::OleFromNarrow(p.parsed.track2Discretionary);

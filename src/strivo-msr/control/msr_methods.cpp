@@ -1,6 +1,7 @@
 // The control's methods: Open (the device entry, the service and its device
 // thread), Close, ClaimDevice and ReleaseDevice (the claim lock across
-// processes), ClearInput, CheckHealth, DirectIO, and enabling the device.
+// processes), ClearInput, CheckHealth, DirectIO, RetrieveCardProperty, and
+// enabling the device.
 #include "control/msr_control_impl.h"
 
 #include "strivo/msr/device_entries.h"
@@ -196,6 +197,26 @@ std::int32_t MsrControl::Impl::DirectIO(std::int32_t command, std::int32_t& data
         return OPOS_E_CLOSED;
     }
     return service->DirectIO(command, data, text);
+}
+
+// The value of one of CardPropertyList's names (compared exactly), from the
+// card last delivered: OPOS_E_ILLEGAL, and an empty value, for a name that is
+// not in the list (so any name before the first card, and for a card of no
+// known type or read with ParseDecodeData false). Like the other data
+// properties it needs only the device open.
+std::int32_t MsrControl::Impl::RetrieveCardProperty(const std::string& name, std::string& value) const
+{
+    value.clear();
+    if (!open) {
+        return OPOS_E_CLOSED;
+    }
+    for (const codec::CardProperty& prop : p.cardProperties) {
+        if (prop.name == name) {
+            value = prop.value;
+            return OPOS_SUCCESS;
+        }
+    }
+    return OPOS_E_ILLEGAL;
 }
 
 // Whether the service says its reader is off or off line (unplugged,

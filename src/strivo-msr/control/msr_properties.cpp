@@ -29,6 +29,16 @@ Variant I4(std::int32_t v) { return Variant::FromI4(v); }
 Variant Str(const std::string& v) { return Variant::FromNarrow(v); }
 Variant Ole(const OleString& v) { return Variant::FromBstr(v); }
 
+// CardPropertyList: the names of the card's properties, separated by commas.
+std::string NamesOf(const std::vector<codec::CardProperty>& properties)
+{
+    std::string names;
+    for (const codec::CardProperty& prop : properties) {
+        names += (names.empty() ? "" : ",") + prop.name;
+    }
+    return names;
+}
+
 std::int32_t RangeCheck(std::int32_t v, std::int32_t lo, std::int32_t hi)
 {
     return v >= lo && v <= hi ? OPOS_SUCCESS : OPOS_E_ILLEGAL;
@@ -174,6 +184,10 @@ constexpr Property kProperties[] = {
          c.p.transmitSentinels = v != 0;
          return OPOS_SUCCESS;
      }},
+    {msrdisp::CardPropertyList, S, [](const Impl& c) { return Str(NamesOf(c.p.cardProperties)); }, nullptr, false,
+     nullptr},
+    {msrdisp::CardType, S, [](const Impl& c) { return Str(c.p.cardType); }, nullptr, false, nullptr},
+    {msrdisp::CardTypeList, S, [](const Impl& c) { return Str(c.p.cardTypeList); }, nullptr, false, nullptr},
 };
 
 // The table against the member list (STRIVO_MSR_MEMBERS): each listed
@@ -283,6 +297,7 @@ void MsrControl::Impl::ResetForOpen()
     p.tracksToRead = MSR_TR_1 | MSR_TR_2 | MSR_TR_3;
     p.errorReportingType = MSR_ERT_CARD;
     p.binaryConversion = OPOS_BC_NONE;
+    p.cardTypeList = codec::kCardTypeList;
     DiscardInput();
     others.clear();
     deliveryPosted = false;

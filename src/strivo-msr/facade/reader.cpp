@@ -11,6 +11,7 @@
 #include "strivo/msr/msr_dispids.h"
 #include "strivo/msr/opos_constants.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace strivo::msr {
@@ -317,6 +318,28 @@ CardData Reader::Data() const
     d.track1DiscretionaryData = Track1DiscretionaryData();
     d.track2DiscretionaryData = Track2DiscretionaryData();
     return d;
+}
+
+std::string Reader::CardType() const { return impl_->GetText(msrdisp::CardType); }
+
+std::vector<std::string> Reader::CardPropertyList() const
+{
+    const std::string list = impl_->GetText(msrdisp::CardPropertyList);
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from < list.size();) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        names.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return names;
+}
+
+std::string Reader::RetrieveCardProperty(const std::string& name)
+{
+    com::OleString value;
+    const std::array<Variant, 2> args = {Variant::FromNarrow(name), Variant::RefBstr(&value)};
+    impl_->Call(msrdisp::RetrieveCardProperty, args);
+    return com::NarrowFromOle(value);
 }
 
 std::array<std::int32_t, 4> Reader::TrackErrors() const

@@ -43,10 +43,30 @@ codec::Corruption CorruptionOf(BadSwipeKind kind)
     return codec::Corruption::None;
 }
 
-// Encodes every recorded track of the card; badTrack (1..3, 0 for none) gets
-// the corruption. Returns an error text, empty on success. The reader
-// records the ISO tracks 1 to 3 only: a card with a track 4 cannot be swiped.
-std::string Record(const TestCard& card, int badTrack, codec::Corruption corruption, RawCard& raw)
+// The set a track of the card is recorded in: the set of its number, but a
+// track 3 that only the alphanumeric set can hold (a driver's licence's)
+// in that set.
+const codec::TrackFormat& RecordingFormat(int track, std::string_view data)
+{
+    const auto number = static_cast<codec::Track>(track);
+    const codec::TrackFormat& own = *codec::FormatOf(number);
+    const auto holds = [&](const codec::TrackFormat& f) {
+        return std::all_of(data.begin(), data.end(), [&](char ch) { return f.HasChar(ch); });
+    };
+    if (number == codec::Track::T3 && !holds(own)) {
+        const codec::TrackFormat& alphanumeric = *codec::FormatOf(number, TrackCharset::Alphanumeric);
+        if (holds(alphanumeric)) {
+            return alphanumeric;
+        }
+    }
+    return own;
+}
+
+// Encodes every recorded track of the card, each in its set; badTrack (1..3,
+// 0 for none) gets the corruption. Returns an error text, empty on success.
+// The reader records the ISO tracks 1 to 3 only: a card with a track 4
+// cannot be swiped.
+std::string Record(const TestCard& card, int badTrack, codec::Corruption corruption, SwipeReading& swipe)
 {
     if (!card.tracks[3].empty()) {
         return "track 4: this reader records the ISO tracks 1 to 3 only (CapJISTwo is false); "
@@ -60,12 +80,15 @@ std::string Record(const TestCard& card, int badTrack, codec::Corruption corrupt
         const bool bad = t == badTrack;
         // A parity fault goes into the middle of the data characters.
         const std::size_t parityIndex = 1 + data.size() / 2;
-        codec::EncodeResult r = codec::EncodeTrack(static_cast<codec::Track>(t), data,
-                                                   bad ? corruption : codec::Corruption::None, parityIndex);
+        const codec::TrackFormat& format = RecordingFormat(t, data);
+        codec::EncodeResult r =
+            codec::EncodeTrack(format, data, bad ? corruption : codec::Corruption::None, parityIndex);
         if (!r.ok) {
             return "track " + std::to_string(t) + ": " + r.error;
         }
-        raw.tracks[static_cast<std::size_t>(t - 1)] = std::move(r.raw);
+        TrackReading& track = swipe.tracks[static_cast<std::size_t>(t - 1)];
+        track.raw = std::move(r.raw);
+        track.charset = codec::CharsetOf(format);
     }
     return {};
 }
@@ -273,10 +296,10 @@ bool SimulatedReader::CheckSettings(const ServiceSettings& settings, std::string
 SimulatedReader::SwipeResult SimulatedReader::Swipe(const TestCard& card)
 {
     SwipeResult result;
-    RawCard raw;
-    result.error = Record(card, 0, codec::Corruption::None, raw);
+    SwipeReading swipe;
+    result.error = Record(card, 0, codec::Corruption::None, swipe);
     if (result.error.empty()) {
-        result.read = SwipeRaw(raw);
+        result.read = ToEnabledService([&](MsrServiceListener& l) { l.OnSwipe(swipe); });
     }
     return result;
 }
@@ -292,10 +315,10 @@ SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, Bad
         result.error = "track " + std::to_string(track) + " of this card is empty; choose a recorded track";
         return result;
     }
-    RawCard raw;
-    result.error = Record(card, track, CorruptionOf(kind), raw);
+    SwipeReading swipe;
+    result.error = Record(card, track, CorruptionOf(kind), swipe);
     if (result.error.empty()) {
-        result.read = SwipeRaw(raw);
+        result.read = ToEnabledService([&](MsrServiceListener& l) { l.OnSwipe(swipe); });
     }
     return result;
 }

@@ -1,5 +1,7 @@
 // The built-in test cards of the simulated reader. The account numbers are
 // the card networks' published test numbers; none belongs to a real account.
+// The driver's licence is made up, laid out as the AAMVA card design
+// standard lays out a licence's three tracks; no jurisdiction issued it.
 #include "strivo/msr/test_cards.h"
 
 namespace opos {
@@ -17,6 +19,10 @@ const std::vector<TestCard>& BuiltInTestCards()
          {"B6011111111111117^CHAN/LEE K^2703101000000789", "6011111111111117=27031010000078900",
           "016011111111111117=724724100000000000030300000000000000000000000000000000", ""}},
         {"Track 2 only - Discover", {"", "6011000990139424=25121010000000000", "", ""}},
+        // Track 3 holds letters: the reader records it in the alphanumeric set.
+        {"Driver's licence (AAMVA) - JANE Q SAMPLE",
+         {"ORPORTLAND^SAMPLE$JANE$Q^1200 MAIN ST^",
+          "6360291234567=270119850704=", "01972041234  C B         M   2506130BROHAZ", ""}},
     };
     return cards;
 }

@@ -42,6 +42,16 @@ std::string MaskAccountNumber(std::string_view account)
     return out;
 }
 
+std::string MaskLicenseNumber(std::string_view number)
+{
+    constexpr std::size_t kShown = 4;
+    std::string out(number);
+    for (std::size_t i = 0; i + kShown < out.size(); ++i) {
+        out[i] = '*';
+    }
+    return out;
+}
+
 std::vector<bool> HiddenCharacters(std::string_view text, std::string_view account)
 {
     std::vector<bool> hidden(text.size(), false);

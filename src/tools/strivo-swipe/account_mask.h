@@ -14,6 +14,10 @@
 // the tracks of a bank card, so a number the parser did not find (undecoded
 // data, a track it cannot read) is hidden too, there and wherever else it
 // appears in the same text (discretionary data that repeats it).
+//
+// A driver's licence number is hidden as well, all but its last four
+// characters: on a licence's track 2 it follows the issuer's six digits and
+// ends at '=', where the rule above shows at most its last four.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,9 @@ std::string MaskAccountNumber(std::string_view account);
 // more digits followed by '^' or '=', and of every other occurrence of such
 // a run.
 std::vector<bool> HiddenCharacters(std::string_view text, std::string_view account);
+
+// The licence number with every character but the last four as '*'.
+std::string MaskLicenseNumber(std::string_view number);
 
 // The text with its hidden characters as '*'.
 std::string MaskText(std::string_view text, std::string_view account);

@@ -146,7 +146,17 @@ std::string TrackText(int track, const std::vector<std::uint8_t>& bytes, TrackFo
     return out;
 }
 
-std::string DataEventLine(const msr::DataEvent& event, const msr::CardData& data, TrackForm form, bool showAccount)
+CardProperties ReadCardProperties(msr::Reader& reader)
+{
+    CardProperties card{reader.CardType(), {}};
+    for (const std::string& name : reader.CardPropertyList()) {
+        card.properties.emplace_back(name, reader.RetrieveCardProperty(name));
+    }
+    return card;
+}
+
+std::string DataEventLine(const msr::DataEvent& event, const msr::CardData& data, const CardProperties& card,
+                          TrackForm form, bool showAccount)
 {
     const std::string& account = data.accountNumber;
     const auto text = [&](const std::string& value) { return showAccount ? value : MaskText(value, account); };
@@ -167,6 +177,19 @@ std::string DataEventLine(const msr::DataEvent& event, const msr::CardData& data
         .Text("serviceCode", data.serviceCode)
         .Text("track1DiscretionaryData", text(data.track1DiscretionaryData))
         .Text("track2DiscretionaryData", text(data.track2DiscretionaryData));
+    JsonLine properties;
+    for (const auto& [name, value] : card.properties) {
+        if (showAccount) {
+            properties.Text(name, value);
+        } else if (name == "AccountNumber") {
+            properties.Text(name, MaskAccountNumber(value));
+        } else if (name == "LicenseNumber") {
+            properties.Text(name, MaskLicenseNumber(value));
+        } else {
+            properties.Text(name, MaskText(value, account));
+        }
+    }
+    line.Text("cardType", card.type).Raw("cardProperties", properties.Json());
     return line.Json();
 }
 

@@ -5,7 +5,8 @@
 //    "track2":...,"track3":...,"track4":...,"accountNumber":...,
 //    "expirationDate":...,"title":...,"firstName":...,"middleInitial":...,
 //    "surname":...,"suffix":...,"serviceCode":...,
-//    "track1DiscretionaryData":...,"track2DiscretionaryData":...}
+//    "track1DiscretionaryData":...,"track2DiscretionaryData":...,
+//    "cardType":...,"cardProperties":{...}}
 //   {"event":"ErrorEvent","resultCode":114,"resultCodeName":"OPOS_E_EXTENDED",
 //    "resultCodeExtended":...,"locus":2,"locusName":"OPOS_EL_INPUT",
 //    "trackErrors":[{"track":1,"code":201,"name":"OPOS_EMSR_START"},...],
@@ -18,14 +19,22 @@
 // code), else "text" (decoded characters, or the nibble or decimal text of
 // the codes). trackErrors lists the four tracks when the result code is
 // OPOS_E_EXTENDED (ErrorReportingType track) and is empty otherwise.
+// "cardType" is the card's type as the reader tells it ("BANK", "AAMVA" for
+// a driver's licence or ID card, "" when not recognised or not parsed) and
+// "cardProperties" an object of the card's properties, each name of
+// CardPropertyList in its order with its value ({} when there are none):
+// {"AccountNumber":...,"ExpirationDate":...} for a bank card,
+// {"Address":...,"BirthDate":...,...,"LicenseNumber":...} for a licence.
 // "reason" says why the input failed (never empty): the tracks at fault and
 // where, or why the swipe failed as a whole. A code without an OPOS name has
 // the name null.
 //
 // Card numbers are hidden (see account_mask.h) in the account number, the
-// tracks and the discretionary data unless showAccount is set; in undecoded
-// data the codes of the hidden digits become "**" in hex and nibble text and
-// "***" in decimal text.
+// tracks, the discretionary data and the card's properties (the
+// AccountNumber property as the account number, a licence's LicenseNumber
+// with only its last four characters shown) unless showAccount is set; in
+// undecoded data the codes of the hidden digits become "**" in hex and
+// nibble text and "***" in decimal text.
 #pragma once
 
 #include "strivo/msr/reader.h"
@@ -33,6 +42,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace swipe {
@@ -44,8 +54,16 @@ struct TrackForm {
     strivo::msr::BinaryConversion conversion = strivo::msr::BinaryConversion::None;
 };
 
-std::string DataEventLine(const strivo::msr::DataEvent& event, const strivo::msr::CardData& data, TrackForm form,
-                          bool showAccount);
+// The card's type and properties as the reader gives them after a
+// DataEvent (CardType, and each name of CardPropertyList with its value).
+struct CardProperties {
+    std::string type;
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+CardProperties ReadCardProperties(strivo::msr::Reader& reader);
+
+std::string DataEventLine(const strivo::msr::DataEvent& event, const strivo::msr::CardData& data,
+                          const CardProperties& card, TrackForm form, bool showAccount);
 std::string ErrorEventLine(const strivo::msr::ErrorEvent& event);
 std::string StatusUpdateEventLine(const strivo::msr::StatusUpdateEvent& event);
 std::string DirectIOEventLine(const strivo::msr::DirectIOEvent& event);

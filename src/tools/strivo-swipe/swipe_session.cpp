@@ -188,7 +188,7 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
     };
     reader.OnData([&](const msr::DataEvent& e) {
         const TrackForm form{reader.DecodeData(), reader.GetBinaryConversion()};
-        print(DataEventLine(e, reader.Data(), form, o.showAccount));
+        print(DataEventLine(e, reader.Data(), ReadCardProperties(reader), form, o.showAccount));
         ++events;
     });
     reader.OnError([&](msr::ErrorEvent& e) {

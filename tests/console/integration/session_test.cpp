@@ -1,12 +1,14 @@
 // Whole sessions of the console over the real control and the simulated
 // reader, driven as an operator: a card read and shown, a bad swipe answered
-// in the Error Response dialog, Close and the saved report; FreezeEvents
-// holding the data event back; and the refresh timer picking up a change
-// that fires no event.
+// in the Error Response dialog, Close and the saved report; a driver's
+// licence's three tracks; FreezeEvents holding the data event back; and the
+// refresh timer picking up a change that fires no event.
 #include "integration_session.h"
 
+#include "console/pages/tab_page_track_control.h"
 #include "console/res/dialogs_error.h"
 #include "dialogkit/application.h"
+#include "dialogkit/operator.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <chrono>
@@ -93,6 +95,38 @@ TEST_F(IntegrationTest, WholeSessionReadsCardAnswersBadSwipeClosesAndSavesReport
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_FALSE(savedReport.empty());
     EXPECT_EQ(ReadBytes(saved), savedReport);
+}
+
+// The built-in driver's licence read with tracks 1, 2 and 3 chosen in the
+// TracksToRead list (Open leaves track 3 out): the Track Data page shows the
+// three tracks (track 3 recorded in the alphanumeric set), and the Parsed
+// Data page's bank fields stay empty.
+TEST_F(IntegrationTest, LicenceShowsItsThreeTracks)
+{
+    const opos::TestCard& licence = Card(5);
+    Run([&](CMsrTestDlg& d) {
+        OpenClaimEnable();
+        constexpr std::int32_t kTracks123 = MSR_TR_1 | MSR_TR_2 | MSR_TR_3;
+        ui::act::SelectTab(d, res::IDC_PROPERTY_TAB, CMsrTestDlg::kTrackControl);
+        ui::act::SelectComboItem(*d.Page(CMsrTestDlg::kTrackControl), track_control_ids::IDC_TRACKS_TO_READ,
+                                 CTabPageTrackControl::TracksToReadIndex(kTracks123));
+        ASSERT_TRUE(ReportHas("SetTracksToRead", "Succeeded!")) << Report();
+        ASSERT_EQ(d.m_msr.GetTracksToRead(), kTracks123);
+        const auto swiped = reader->Swipe(licence);
+        ASSERT_TRUE(swiped.read) << swiped.error;
+        ASSERT_TRUE(WaitUntil([&] { return ReportHas("OnMsrDataEvent", "DataEvent is received."); }, kEventWaitMs))
+            << Report();
+        ui::Dialog* trackData = d.Page(CMsrTestDlg::kTrackData);
+        EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK1_DATA), licence.tracks[0]);
+        EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK2_DATA), licence.tracks[1]);
+        EXPECT_EQ(trackData->GetDlgItemText(track_data_ids::IDC_TRACK3_DATA), licence.tracks[2]);
+        ui::Dialog* parsed = d.Page(CMsrTestDlg::kParsedData);
+        EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_ACCOUNT_NUMBER), "");
+        EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_SURNAME), "");
+        EXPECT_EQ(parsed->GetDlgItemText(parsed_data_ids::IDC_EXPIRATION_DATE), "");
+        EXPECT_EQ(d.m_msr.GetCardType(), "AAMVA");
+        Press(res::IDC_CLOSE);
+    });
 }
 
 TEST_F(IntegrationTest, FreezeEventsHoldsTheDataEventUntilCleared)

@@ -20,7 +20,8 @@ std::string Describe(const ParsedCard& c)
     return "account=\"" + c.accountNumber + "\" expires=\"" + c.expirationDate + "\" surname=\"" + c.surname +
            "\" first=\"" + c.firstName + "\" middle=\"" + c.middleInitial + "\" title=\"" + c.title + "\" suffix=\"" +
            c.suffix + "\" service=\"" + c.serviceCode + "\" disc1=\"" + c.track1Discretionary + "\" disc2=\"" +
-           c.track2Discretionary + "\"";
+           c.track2Discretionary + "\" country=\"" + c.countryCode + "\"" +
+           (c.accountsDiffer ? " accounts differ" : "");
 }
 
 struct NameRow {
@@ -85,8 +86,9 @@ TEST(CardParser, ParsesTracksOneAndTwo)
          {"5500000000000004", "2801", "SMITH", "ANN", "", "", "JR", "201", "^^77", ""}},
         {"track 1 only", "B123^DOE/J^2512101", "", {"123", "2512", "DOE", "J", "", "", "", "101", "", ""}},
         {"track 2 only", "", "6011000990139424=2612", {"6011000990139424", "2612", "", "", "", "", "", "", "", ""}},
+        // Two accounts: track 1's fields alone (see ParseTracksOfTwoCards).
         {"track 1 wins over track 2", "B111^DOE/J^2512101X", "222=27019991",
-         {"111", "2512", "DOE", "J", "", "", "", "101", "X", "1"}},
+         {"111", "2512", "DOE", "J", "", "", "", "101", "X", "", "", true}},
         {"absent date filled from track 2", "B123^DOE/J^^101abc", "123=2512999",
          {"123", "2512", "DOE", "J", "", "", "", "101", "abc", ""}},
         {"absent date and service code", "B123^DOE/J^^^xyz", "123==",
@@ -120,6 +122,98 @@ TEST(CardParser, ParsesTracksOneAndTwo)
         {"track 2 account with a separator char", "", "12:4=2512", {}},
         {"nothing", "", "", {}},
         {"separators only", "^^^^", "====", {}},
+    };
+    // clang-format on
+    for (const TracksRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Describe(ParseTracks(row.track1, row.track2)), Describe(row.expected));
+    }
+}
+
+// The ISO 7813 layouts in full: the country code of an account that begins
+// with 59, a name padded with blanks, and cards as other parsers and the
+// published examples of the layout give them.
+TEST(CardParser, ReadsTheWholeLayout)
+{
+    // Fields: account, expires, surname, first, middle, title, suffix, service, disc1, disc2, country.
+    // clang-format off
+    const TracksRow rows[] = {
+        // Account beginning with 59: "=" then the country code, then YYMM.
+        {"59 on track 2", "", "5912345678901234=8402512101998",
+         {"5912345678901234", "2512", "", "", "", "", "", "101", "", "998", "840"}},
+        {"59 on track 2, date and code absent", "", "5912345678901234=840==77",
+         {"5912345678901234", "", "", "", "", "", "", "", "", "77", "840"}},
+        {"59 on track 2, code cut short", "", "5912345678901234=84",
+         {"5912345678901234", "", "", "", "", "", "", "", "", "", ""}},
+        {"59 on track 2, separator in the code", "", "5912345678901234=8=02512101",
+         {"5912345678901234", "", "", "", "", "", "", "", "", "", ""}},
+        // On track 1 the country code stands before the name.
+        {"59 on track 1", "B5912345678901234^840DORSEY/JAMES T.MR^2512101ABC", "",
+         {"5912345678901234", "2512", "DORSEY", "JAMES", "T", "MR", "", "101", "ABC", "", "840"}},
+        {"59 on both tracks", "B5912345678901234^250DORSEY/JAMES^2512101ABC", "5912345678901234=2502512101777",
+         {"5912345678901234", "2512", "DORSEY", "JAMES", "", "", "", "101", "ABC", "777", "250"}},
+        {"59 with a name of 26 after the code", "B59123^840ABCDEFGHIJKLMNOPQRSTUVWX/Y^2512", "",
+         {"59123", "2512", "ABCDEFGHIJKLMNOPQRSTUVWX", "Y", "", "", "", "", "", "", "840"}},
+        {"59 with a name of 27 after the code", "B59123^840ABCDEFGHIJKLMNOPQRSTUVWXY/Z^2512", "", {}},
+        {"59 on track 1 without a code", "B5912345678901234^DORSEY/JAMES^2512101", "", {}},
+        {"59 on track 1 without a code, track 2 read", "B5912345678901234^DORSEY/JAMES^2512101",
+         "5912345678901234=8402512101",
+         {"5912345678901234", "2512", "", "", "", "", "", "101", "", "", "840"}},
+        {"59 on track 1, code cut by the separator", "B59123^84^2512", "", {}},
+        {"a 5 that is not 59", "B5812345678901234^840DORSEY/J^2512101", "",
+         {"5812345678901234", "2512", "840DORSEY", "J", "", "", "", "101", "", "", ""}},
+        // Names padded with blanks to the track's fixed width.
+        {"name padded past 26", "B4111111111111111^DOE/JOHN Q.MR                    ^2512101", "",
+         {"4111111111111111", "2512", "DOE", "JOHN", "Q", "MR", "", "101", "", "", ""}},
+        {"26 characters and padding", "B123^ABCDEFGHIJKLMNOPQRSTUVWX/Y    ^2512", "",
+         {"123", "2512", "ABCDEFGHIJKLMNOPQRSTUVWX", "Y", "", "", "", "", "", "", ""}},
+        {"27 characters and padding", "B123^ABCDEFGHIJKLMNOPQRSTUVWXY/Z    ^2512", "", {}},
+        {"blanks before the name", "B123^   DOE/JOHN^2512", "", {"123", "2512", "DOE", "JOHN", "", "", "", "", "", "", ""}},
+        // The layout's published examples (blanks as printed there).
+        {"example with a date", "B4815881002867896^YATES/EUGENE JOHN         ^37829821000123456789", "",
+         {"4815881002867896", "3782", "YATES", "EUGENE", "JOHN", "", "", "982", "1000123456789", "", ""}},
+        {"example without date or code", "B4815881002861896^YATES/EUGENE L            ^^^356858      00998000000", "",
+         {"4815881002861896", "", "YATES", "EUGENE", "L", "", "", "", "356858      00998000000", "", ""}},
+        {"example with a blank after '/'", "B6011898748579348^DOE/ JOHN              ^37829821000123456789", "",
+         {"6011898748579348", "3782", "DOE", "JOHN", "", "", "", "982", "1000123456789", "", ""}},
+        // Another parser's public test cards.
+        {"test card A", "B5266092201416174^FATEHI/SUALEH^16042010000000000000000000000000000567001000",
+         "5266092201416174=16042010000056700100",
+         {"5266092201416174", "1604", "FATEHI", "SUALEH", "", "", "", "201", "0000000000000000000000000000567001000",
+          "0000056700100", ""}},
+        {"test card E", "B6035320294113574^FATEHI/SUALEH^491210100316000000", "6035320294113574=491210110000316",
+         {"6035320294113574", "4912", "FATEHI", "SUALEH", "", "", "", "101", "00316000000", "10000316", ""}},
+    };
+    // clang-format on
+    for (const TracksRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Describe(ParseTracks(row.track1, row.track2)), Describe(row.expected));
+    }
+}
+
+// Tracks 1 and 2 with different account numbers belong to two cards: the
+// fields are track 1's alone (it carries the name), track 2 fills nothing,
+// and accountsDiffer says so. Tracks that agree, or a track that gives no
+// account, are one card.
+TEST(CardParser, ParseTracksOfTwoCards)
+{
+    // Fields: account, expires, surname, first, middle, title, suffix, service, disc1, disc2, country, differ.
+    // clang-format off
+    const TracksRow rows[] = {
+        {"two accounts", "B4111111111111111^DOE/JOHN^2512101AAA", "5555555555554444=30122010000",
+         {"4111111111111111", "2512", "DOE", "JOHN", "", "", "", "101", "AAA", "", "", true}},
+        {"track 2 fills nothing track 1 leaves absent", "B4111111111111111^DOE/JOHN^^^X", "5555555555554444=3012201",
+         {"4111111111111111", "", "DOE", "JOHN", "", "", "", "", "X", "", "", true}},
+        {"accounts of different length", "B411111111111111^DOE/JOHN^2512", "4111111111111111=2512",
+         {"411111111111111", "2512", "DOE", "JOHN", "", "", "", "", "", "", "", true}},
+        {"59 accounts apart", "B5912345678901234^840DOE/J^2512", "5912345678901235=8402612",
+         {"5912345678901234", "2512", "DOE", "J", "", "", "", "", "", "", "840", true}},
+        {"one account", "B4111111111111111^DOE/JOHN^^^X", "4111111111111111=3012201",
+         {"4111111111111111", "3012", "DOE", "JOHN", "", "", "", "201", "X", "", "", false}},
+        {"track 1 unreadable", "B4111111111111111^DOE/JOHN", "5555555555554444=3012201",
+         {"5555555555554444", "3012", "", "", "", "", "", "201", "", "", "", false}},
+        {"track 2 unreadable", "B4111111111111111^DOE/JOHN^2512", "55555555555544443012201",
+         {"4111111111111111", "2512", "DOE", "JOHN", "", "", "", "", "", "", "", false}},
     };
     // clang-format on
     for (const TracksRow& row : rows) {

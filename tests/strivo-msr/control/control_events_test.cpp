@@ -200,6 +200,9 @@ TEST_F(ControlEventsTest, ErrorEventInCardAndTrackMode)
         {"track mode LRC 1", MSR_ERT_TRACK, opos::BadSwipeKind::Lrc, 1, 0, OPOS_E_EXTENDED, 204, "", visa2.c_str()},
         {"track mode end 3", MSR_ERT_TRACK, opos::BadSwipeKind::End, 3, 3, OPOS_E_EXTENDED, 202 << 16,
          "B6011111111111117^CHAN/LEE K^2703101000000789", "6011111111111117=27031010000078900"},
+        // The licence's track 3, recorded in the alphanumeric set, with a fault.
+        {"track mode parity 3 of a licence", MSR_ERT_TRACK, opos::BadSwipeKind::Parity, 3, 5, OPOS_E_EXTENDED,
+         203 << 16, "ORPORTLAND^SAMPLE$JANE$Q^1200 MAIN ST^", "6360291234567=270119850704="},
     };
     for (const ErrorRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -387,6 +390,8 @@ TEST_F(ControlEventsTest, BadSwipeInputIsRefusedWithAReason)
         {"empty track", Card(4), 1, "empty"},
         {"no such track", Card(0), 5, "track 5"},
         {"bad character", {"x", {"", "12A4", "", ""}}, 2, "track 2"},
+        // Lower case is in neither set a track 3 is recorded in.
+        {"track 3 in no set", {"x", {"", "", "01abc", ""}}, 3, "track 3 cannot hold 'a'"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

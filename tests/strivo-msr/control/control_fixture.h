@@ -136,6 +136,16 @@ public:
     std::int32_t Claim(std::int32_t timeout = 0) { return Call(msrdisp::ClaimDevice, {com::Variant::FromI4(timeout)}); }
     std::int32_t Enable(bool on = true) { return PutBool(msrdisp::DeviceEnabled, on); }
     std::int32_t CheckHealth(std::int32_t level) { return Call(msrdisp::CheckHealth, {com::Variant::FromI4(level)}); }
+    // RetrieveCardProperty(name, pValue): the result code, and pValue in value
+    // (which starts as other text, so that a value left as it was shows).
+    std::int32_t RetrieveCardProperty(const std::string& name, std::string& value)
+    {
+        com::OleString out = com::OleFromNarrow("not set");
+        const std::int32_t rc =
+            Call(msrdisp::RetrieveCardProperty, {com::Variant::FromNarrow(name), com::Variant::RefBstr(&out)});
+        value = com::NarrowFromOle(out);
+        return rc;
+    }
 
 private:
     com::IDispatch& d_;

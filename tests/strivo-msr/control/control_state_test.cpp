@@ -93,6 +93,8 @@ TEST_F(ControlStateTest, PutsAndMethodsBeforeOpenAnswerClosed)
     EXPECT_EQ(c.Call(msrdisp::ClearInput), OPOS_E_CLOSED);
     EXPECT_EQ(c.CheckHealth(1), OPOS_E_CLOSED);
     EXPECT_EQ(c.Call(msrdisp::Close), OPOS_E_CLOSED);
+    std::string value;
+    EXPECT_EQ(c.RetrieveCardProperty("AccountNumber", value), OPOS_E_CLOSED);
     EXPECT_FALSE(c.Bool(msrdisp::AutoDisable));
 }
 
@@ -108,6 +110,8 @@ TEST_F(ControlStateTest, GetsBeforeOpen)
     EXPECT_EQ(c.I4(msrdisp::PowerState), 0);
     EXPECT_FALSE(c.Bool(msrdisp::DecodeData));
     EXPECT_EQ(c.Str(msrdisp::Track1Data), "");
+    EXPECT_EQ(c.Str(msrdisp::CardType), "");
+    EXPECT_EQ(c.Str(msrdisp::CardTypeList), "");
 }
 
 // ---- Open ----------------------------------------------------------------
@@ -243,11 +247,13 @@ TEST_F(ControlStateTest, DefaultsAfterOpen)
         msrdisp::AccountNumber,  msrdisp::ExpirationDate, msrdisp::FirstName,
         msrdisp::MiddleInitial,  msrdisp::Surname,     msrdisp::Suffix,
         msrdisp::Title,          msrdisp::ServiceCode, msrdisp::CheckHealthText,
+        msrdisp::CardType,       msrdisp::CardPropertyList,
     };
     // clang-format on
     for (std::int32_t dispid : emptyStrings) {
         EXPECT_EQ(c.Str(dispid), "") << "DISPID " << dispid;
     }
+    EXPECT_EQ(c.Str(msrdisp::CardTypeList), "BANK,AAMVA");
     EXPECT_NE(c.Str(msrdisp::DeviceServiceDescription), "");
     EXPECT_NE(c.Str(msrdisp::PhysicalDeviceName), "");
     EXPECT_NE(c.Str(msrdisp::PhysicalDeviceDescription), "");

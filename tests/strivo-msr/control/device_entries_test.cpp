@@ -3,6 +3,7 @@
 #include "strivo-msr/control/control_fixture.h"
 
 #include "codec/card_parser.h"
+#include "codec/card_types.h"
 #include "codec/track_codec.h"
 #include "strivo/msr/service_factory.h"
 
@@ -132,21 +133,33 @@ TEST_F(DeviceEntriesTest, SettingsAreCheckedByTheirService)
     }
 }
 
+// Every track encodes in the set of its number, but a driver's licence's
+// track 3, which holds letters: that one encodes in the alphanumeric set
+// (and not in the numeric one), as the simulated reader records it.
 TEST(TestCards, BankCardsAreLuhnValidAndEncodable)
 {
     for (const opos::TestCard& card : opos::BuiltInTestCards()) {
         SCOPED_TRACE(card.label);
+        const opos::codec::CardReading reading = opos::codec::ReadCard(card.tracks[0], card.tracks[1], card.tracks[2]);
+        const bool licence = reading.type == opos::codec::kCardTypeAamva;
+        EXPECT_TRUE(licence || reading.type == opos::codec::kCardTypeBank) << "of a known type: " << reading.type;
         for (int t = 1; t <= 4; ++t) {
             const std::string& data = card.tracks[static_cast<std::size_t>(t - 1)];
             if (!data.empty()) {
                 auto r = opos::codec::EncodeTrack(static_cast<opos::codec::Track>(t), data);
+                if (licence && t == 3) {
+                    EXPECT_FALSE(r.ok) << "a licence's track 3 needs the alphanumeric set";
+                    r = opos::codec::EncodeTrack(
+                        *opos::codec::FormatOf(opos::codec::Track::T3, opos::TrackCharset::Alphanumeric), data);
+                }
                 EXPECT_TRUE(r.ok) << "track " << t << ": " << r.error;
             }
         }
         const auto parsed = opos::codec::ParseTracks(card.tracks[0], card.tracks[1]);
-        if (!parsed.accountNumber.empty()) {
+        if (!licence) {
             EXPECT_TRUE(opos::LuhnValid(parsed.accountNumber)) << parsed.accountNumber;
         }
+        EXPECT_EQ(reading.bank.accountNumber.empty(), licence) << "a licence has no account number";
     }
     EXPECT_FALSE(opos::LuhnValid("4111111111111112"));
     EXPECT_FALSE(opos::LuhnValid("41a1"));
@@ -161,6 +174,10 @@ TEST(TestCards, TheListHasTheKindsOfCardsTheWindowOffers)
     EXPECT_TRUE(has([](const opos::TestCard& k) {
         return k.tracks[0].empty() && !k.tracks[1].empty() && k.tracks[2].empty();
     })) << "a track 2 only card";
+    EXPECT_TRUE(has([](const opos::TestCard& k) {
+        return !k.tracks[0].empty() && !k.tracks[1].empty() && !k.tracks[2].empty() &&
+               opos::codec::ReadCard(k.tracks[0], k.tracks[1], k.tracks[2]).type == opos::codec::kCardTypeAamva;
+    })) << "a driver's licence with its three tracks";
 }
 
 }  // namespace

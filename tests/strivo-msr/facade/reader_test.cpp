@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -114,6 +115,64 @@ TEST_F(ReaderTest, SwipeWakesTheDescriptorAndDeliversTheCardOnTheCallingThread)
 
     // Nothing more comes: the wait runs out and says so.
     EXPECT_EQ(WaitForEvents(30ms), 0);
+}
+
+struct CardTypeRow {
+    const char* what;
+    TestCard card;
+    std::string type;
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+// The card types through the typed Reader: the type, the names in order,
+// and each name's value; a name the card has not is empty and
+// OPOS_E_ILLEGAL, a closed reader OPOS_E_CLOSED.
+TEST_F(ReaderTest, CardTypesAndTheirProperties)
+{
+    const std::vector<std::string> bank = {"AccountNumber", "ExpirationDate", "FirstName", "MiddleInitial",
+                                           "ServiceCode",   "Suffix",         "Surname",   "Title"};
+    const std::vector<std::string> licence = {
+        "Address",      "BirthDate", "City",      "Class",   "Endorsements",  "ExpirationDate", "EyeColor",
+        "FirstName",    "Gender",    "HairColor", "Height",  "LicenseNumber", "MiddleInitial",  "PostalCode",
+        "Restrictions", "State",     "Suffix",    "Surname", "Weight"};
+    // clang-format off
+    const CardTypeRow rows[] = {
+        {"bank card", cards[0], "BANK", bank,
+         {{"AccountNumber", "4111111111111111"}, {"Surname", "PUBLIC"}, {"Title", "MR"}}},
+        {"licence", {"licence", {"CASACRAMENTO^ROE$CHERYL$A^123 SOMETHING ST^", "636014987654321=281019800229=", "", ""}},
+         "AAMVA", licence,
+         {{"LicenseNumber", "987654321"}, {"State", "CA"}, {"FirstName", "CHERYL"}, {"BirthDate", "19800229"}}},
+        {"built-in licence", cards.at(5), "AAMVA", licence,
+         {{"LicenseNumber", "1234567"}, {"City", "PORTLAND"}, {"Class", "C"}, {"Gender", "2"}, {"EyeColor", "HAZ"}}},
+        {"neither", {"neither", {"", "1234", "", ""}}, "", {}, {}},
+    };
+    // clang-format on
+    Reader& r = OpenClaimEnable();
+    EXPECT_EQ(r.CardType(), "");
+    EXPECT_TRUE(r.CardPropertyList().empty());
+    for (const CardTypeRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(r.SetDataEventEnabled(true));
+        ASSERT_TRUE(SimulatedReader(name).Swipe(row.card).read);
+        ASSERT_EQ(Next(), 1);
+        EXPECT_EQ(r.CardType(), row.type);
+        EXPECT_EQ(r.CardPropertyList(), row.names);
+        for (const auto& [property, value] : row.values) {
+            EXPECT_EQ(r.RetrieveCardProperty(property), value) << property;
+            EXPECT_EQ(r.ResultCode(), OPOS_SUCCESS) << property;
+        }
+        EXPECT_EQ(r.RetrieveCardProperty("NoSuchProperty"), "");
+        EXPECT_EQ(r.ResultCode(), OPOS_E_ILLEGAL);
+        if (row.type == "AAMVA") {
+            EXPECT_EQ(r.AccountNumber(), "") << "a licence fills no bank field";
+            EXPECT_EQ(r.Surname(), "");
+        }
+    }
+    ASSERT_TRUE(r.Close());
+    EXPECT_EQ(r.RetrieveCardProperty("AccountNumber"), "");
+    EXPECT_EQ(r.ResultCode(), OPOS_E_CLOSED);
+    EXPECT_EQ(r.CardType(), "");
 }
 
 TEST_F(ReaderTest, PropertyChangesAnswerTheControlsResult)

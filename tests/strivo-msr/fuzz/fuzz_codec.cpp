@@ -1,8 +1,9 @@
 // libFuzzer target for the card codec: feeds arbitrary bytes to the track
-// decoder of every track, the card parser and the binary conversions, and checks
+// decoder of every track, the card parsers and the binary conversions, and checks
 // that a track that decodes without error encodes back to the same bytes.
 #include "codec/binary_conversion.h"
 #include "codec/card_parser.h"
+#include "codec/card_types.h"
 #include "codec/track_codec.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Track 4 has no format: never a clean read.
     Check(bytes.empty() || DecodeTrack(static_cast<Track>(4), bytes).error != TrackError::None);
     ParseTracks(decoded[0], decoded[1]);
+    ReadCard(decoded[0], decoded[1], decoded[2]);
 
     // The bytes as text tracks, split at the first newline: track 1 before, track 2 after.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -76,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view track2 = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
     const ParsedCard card = ParseTracks(track1, track2);
     Check(card.accountNumber.size() <= 19);
+    // The text again as a licence's three tracks: track 3 after a second newline.
+    const auto newline2 = track2.find('\n');
+    const CardReading reading =
+        ReadCard(track1, track2.substr(0, newline2),
+                 newline2 == std::string_view::npos ? std::string_view{} : track2.substr(newline2 + 1));
+    Check(reading.type.empty() == reading.properties.empty());
     ParseName(text);
 
     // Text tracks encode either cleanly or with an error message, never both.

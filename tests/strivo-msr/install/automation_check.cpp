@@ -89,11 +89,20 @@ int main()
     }
     opos::WaitForControlDeviceThreads();
     com::RunPostedTasks();
+    // The card's properties by name, the value in a by-reference string.
+    com::OleString account;
+    const com::Variant args[] = {com::Variant::FromNarrow("AccountNumber"), com::Variant::RefBstr(&account)};
+    com::Variant rc;
+    control->Invoke(msrdisp::RetrieveCardProperty, com::InvokeKind::Method, args, &rc);
+    if (rc.i4() != OPOS_SUCCESS || com::NarrowFromOle(account) != "4111111111111111") {
+        return Fail("RetrieveCardProperty(AccountNumber) answered " + std::to_string(rc.i4()) + " with \"" +
+                    com::NarrowFromOle(account) + "\"");
+    }
     control->Invoke(msrdisp::Close, com::InvokeKind::Method, {}, nullptr);
     control->Advise(nullptr);
     if (sink.dataEvents != 1) {
         return Fail("expected one DataEvent, got " + std::to_string(sink.dataEvents));
     }
-    std::printf("automation tier: DataEvent through dispatch\n");
+    std::printf("automation tier: DataEvent and RetrieveCardProperty through dispatch\n");
     return 0;
 }

@@ -1,7 +1,8 @@
 // Built against an installed reader library (headers and CMake package
 // only): opens the simulated reader from a device table, swipes, waits on
-// the event descriptor and takes the DataEvent through the Reader. Exits 0
-// when the card arrived whole, 1 with the reason otherwise.
+// the event descriptor and takes the DataEvent through the Reader, with the
+// card's type and properties (symbol version STRIVO_MSR_1.1). Exits 0 when
+// the card arrived whole, 1 with the reason otherwise.
 #include <strivo/msr/opos_constants.h>
 #include <strivo/msr/reader.h>
 #include <strivo/msr/simulated.h>
@@ -29,10 +30,12 @@ int main()
     using namespace strivo::msr;
     Reader reader(DeviceSource::Table({{"InstalledSim", kSimulatedService, {}}}));
     int cards = 0;
-    std::string account, track2;
+    std::string account, track2, type, accountProperty;
     reader.OnData([&](const DataEvent&) {
         ++cards;
         account = reader.AccountNumber();
+        type = reader.CardType();
+        accountProperty = reader.RetrieveCardProperty("AccountNumber");
         const std::vector<std::uint8_t> t2 = reader.TrackData(2);
         track2.assign(t2.begin(), t2.end());
     });
@@ -63,6 +66,10 @@ int main()
     }
     if (track2 != card.tracks[1] || account != "4111111111111111") {
         return Fail("the card came wrong: track 2 \"" + track2 + "\", account \"" + account + "\"");
+    }
+    if (type != "BANK" || accountProperty != account || reader.CardPropertyList().size() != 8) {
+        return Fail("the card's type came as \"" + type + "\", its AccountNumber property as \"" + accountProperty +
+                    "\"");
     }
     if (!reader.Close()) {
         return Fail("Close failed");

@@ -32,6 +32,32 @@ TEST(AccountMaskTest, KeepsFirstSixAndLastFourOnlyWhenTheNumberIsLongEnough)
     }
 }
 
+// A licence number shows its last four characters at most, never more
+// than its licence's track 2 shows of it.
+TEST(AccountMaskTest, LicenceNumberKeepsOnlyItsLastFour)
+{
+    struct Row {
+        std::string number;
+        std::string masked;
+    };
+    const std::vector<Row> rows = {
+        {"1234567890123", "*********0123"},
+        {"1234567890123123", "************3123"},
+        {"D1234567", "****4567"},
+        {"12345", "*2345"},
+        {"1234", "1234"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(swipe::MaskLicenseNumber(row.number), row.masked) << row.number;
+    }
+    // On track 2 after the issuer's six digits, the same last four show
+    // (and the twelve digits of the two dates, before '=', are hidden as any
+    // such run is).
+    EXPECT_EQ(swipe::MaskText("6360141234567890123=180119550512=", ""), "636014*********0123=********0512=");
+    EXPECT_EQ(swipe::MaskText("636014123456=2512", ""), "********3456=2512");
+}
+
 TEST(AccountMaskTest, HidesTheNumberWhereverItStandsInText)
 {
     struct Row {

@@ -142,7 +142,9 @@ TEST_F(SwipeProgramTest, SerialReaderOnAPseudoTerminal)
               R"("track2":"411111******1111=25121010000000000","track3":"","track4":"",)"
               R"("accountNumber":"411111******1111","expirationDate":"2512","title":"","firstName":"JOHN",)"
               R"("middleInitial":"","surname":"DOE","suffix":"","serviceCode":"101",)"
-              R"("track1DiscretionaryData":"000000","track2DiscretionaryData":"0000000000"})");
+              R"("track1DiscretionaryData":"000000","track2DiscretionaryData":"0000000000",)"
+              R"("cardType":"BANK","cardProperties":{"AccountNumber":"411111******1111","ExpirationDate":"2512",)"
+              R"("FirstName":"JOHN","MiddleInitial":"","ServiceCode":"101","Suffix":"","Surname":"DOE","Title":""}})");
     // The reader could not read track 1: OPOS_EMSR_LRC there.
     pty.Write("%E?;" + kTrack2 + "?\r");
     EXPECT_EQ(c.out.Line(),

@@ -102,13 +102,21 @@ const std::string kPowerOnline = R"({"event":"StatusUpdateEvent","status":2001,"
 
 TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
 {
-    enum class Swipe { Good, RepeatsAccount, BadParityTrack2, FailedRead };
+    enum class Swipe { Good, RepeatsAccount, BadParityTrack2, FailedRead, Other };
     struct Row {
         const char* what;
         std::vector<std::string> args;
         Swipe swipe;
         std::string line;
+        msr::TestCard card{};  // what Swipe::Other swipes
     };
+    const msr::TestCard licence{
+        "licence", {"CASACRAMENTO^ROE$CHERYL$A^123 SOMETHING ST^", "6360141234567890123=281019800229=", "", ""}};
+    const msr::TestCard twoAccounts{"two accounts",
+                                    {"B4111111111111111^DOE/JOHN^2512101", "5555555555554444=3012201", "", ""}};
+    const std::string noBankFields =
+        R"("accountNumber":"","expirationDate":"","title":"","firstName":"","middleInitial":"","surname":"",)"
+        R"("suffix":"","serviceCode":"","track1DiscretionaryData":"","track2DiscretionaryData":"",)";
     const std::vector<Row> rows = {
         {"masked by default",
          {},
@@ -118,7 +126,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track2":"411111******1111=29121010000012300","track3":"","track4":"",)"
          R"("accountNumber":"411111******1111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
          R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
-         R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300"})"},
+         R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300",)"
+         R"("cardType":"BANK","cardProperties":{"AccountNumber":"411111******1111","ExpirationDate":"2912",)"
+         R"("FirstName":"JOHN","MiddleInitial":"Q","ServiceCode":"101","Suffix":"","Surname":"PUBLIC","Title":"MR"}})"},
         {"shown whole",
          {"--show-account"},
          Swipe::Good,
@@ -127,7 +137,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track2":"4111111111111111=29121010000012300","track3":"","track4":"",)"
          R"("accountNumber":"4111111111111111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
          R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
-         R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300"})"},
+         R"("track1DiscretionaryData":"000000123000000","track2DiscretionaryData":"0000012300",)"
+         R"("cardType":"BANK","cardProperties":{"AccountNumber":"4111111111111111","ExpirationDate":"2912",)"
+         R"("FirstName":"JOHN","MiddleInitial":"Q","ServiceCode":"101","Suffix":"","Surname":"PUBLIC","Title":"MR"}})"},
         {"sentinels, track 2 only",
          {"--transmit-sentinels=true", "--tracks=MSR_TR_2"},
          Swipe::Good,
@@ -135,7 +147,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track2":";411111******1111=29121010000012300?","track3":"","track4":"",)"
          R"("accountNumber":"411111******1111","expirationDate":"2912","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"101",)"
-         R"("track1DiscretionaryData":"","track2DiscretionaryData":"0000012300"})"},
+         R"("track1DiscretionaryData":"","track2DiscretionaryData":"0000012300",)"
+         R"("cardType":"BANK","cardProperties":{"AccountNumber":"411111******1111","ExpirationDate":"2912",)"
+         R"("FirstName":"","MiddleInitial":"","ServiceCode":"101","Suffix":"","Surname":"","Title":""}})"},
         // Undecoded codes, track 2: '4' is 04, '=' 0d; the hidden digits'
         // codes are "**".
         {"undecoded in hex",
@@ -144,7 +158,8 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"({"event":"DataEvent","status":8704,"trackEncoding":"hex","track1":"",)"
          R"("track2":"040101010101************010101010d0209010201000100000000000102030000","track3":"","track4":"",)"
          R"("accountNumber":"","expirationDate":"","title":"","firstName":"","middleInitial":"","surname":"",)"
-         R"("suffix":"","serviceCode":"","track1DiscretionaryData":"","track2DiscretionaryData":""})"},
+         R"("suffix":"","serviceCode":"","track1DiscretionaryData":"","track2DiscretionaryData":"",)"
+         R"("cardType":"","cardProperties":{}})"},
         {"undecoded in decimal text",
          {"--decode-data=0", "--tracks=2", "--binary-conversion=decimal"},
          Swipe::Good,
@@ -152,7 +167,7 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track2":"004001001001001001******************001001001001013002009001002001000001000000000000000001002003000000",)"
          R"("track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
-         R"("track2DiscretionaryData":""})"},
+         R"("track2DiscretionaryData":"","cardType":"","cardProperties":{}})"},
         // A card whose track 1 discretionary data repeats the account
         // number: hidden there too, in the parsed field and in the track.
         {"account repeated in discretionary data",
@@ -163,7 +178,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"("track2":"411111******1111=29121010000012300","track3":"","track4":"",)"
          R"("accountNumber":"411111******1111","expirationDate":"2912","title":"MR","firstName":"JOHN",)"
          R"("middleInitial":"Q","surname":"PUBLIC","suffix":"","serviceCode":"101",)"
-         R"("track1DiscretionaryData":"411111******1111000","track2DiscretionaryData":"0000012300"})"},
+         R"("track1DiscretionaryData":"411111******1111000","track2DiscretionaryData":"0000012300",)"
+         R"("cardType":"BANK","cardProperties":{"AccountNumber":"411111******1111","ExpirationDate":"2912",)"
+         R"("FirstName":"JOHN","MiddleInitial":"Q","ServiceCode":"101","Suffix":"","Surname":"PUBLIC","Title":"MR"}})"},
         // The same card undecoded, track 1 ('B' is 22, '4' 14, '^' 3e):
         // undecoded data has no parsed account number, yet the number before
         // '^' and its repetition after the expiry date and service code
@@ -176,7 +193,7 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"(12191112111011141111111111************11111111101010",)"
          R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
-         R"("track2DiscretionaryData":""})"},
+         R"("track2DiscretionaryData":"","cardType":"","cardProperties":{}})"},
         {"undecoded track 1 in nibble text, account repeated",
          {"--decode-data=false", "--tracks=1", "--binary-conversion=nibble"},
          Swipe::RepeatsAccount,
@@ -185,7 +202,7 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"(12191112111011141111111111************11111111101010",)"
          R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
-         R"("track2DiscretionaryData":""})"},
+         R"("track2DiscretionaryData":"","cardType":"","cardProperties":{}})"},
         {"undecoded track 1 in decimal text, account repeated",
          {"--decode-data=false", "--tracks=1", "--binary-conversion=decimal"},
          Swipe::RepeatsAccount,
@@ -194,7 +211,50 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
          R"(046000049014045050062018025017018017016017020017017017017017******************017017017017016016016",)"
          R"("track2":"","track3":"","track4":"","accountNumber":"","expirationDate":"","title":"","firstName":"",)"
          R"("middleInitial":"","surname":"","suffix":"","serviceCode":"","track1DiscretionaryData":"",)"
-         R"("track2DiscretionaryData":""})"},
+         R"("track2DiscretionaryData":"","cardType":"","cardProperties":{}})"},
+        // A licence: its fields among the card's properties, none of the
+        // bank card's; the licence number masked as track 2 masks it (where
+        // the dates, twelve digits before '=', are hidden as well).
+        {"licence, masked",
+         {},
+         Swipe::Other,
+         R"({"event":"DataEvent","status":8491,"trackEncoding":"text",)"
+         R"("track1":"CASACRAMENTO^ROE$CHERYL$A^123 SOMETHING ST^",)"
+         R"("track2":"636014*********0123=********0229=","track3":"","track4":"",)" +
+             noBankFields +
+             R"("cardType":"AAMVA","cardProperties":{"Address":"123 SOMETHING ST","BirthDate":"19800229",)"
+             R"("City":"SACRAMENTO","Class":"","Endorsements":"","ExpirationDate":"2810","EyeColor":"",)"
+             R"("FirstName":"CHERYL","Gender":"","HairColor":"","Height":"","LicenseNumber":"*********0123",)"
+             R"("MiddleInitial":"A","PostalCode":"","Restrictions":"","State":"CA","Suffix":"","Surname":"ROE",)"
+             R"("Weight":""}})",
+         licence},
+        {"licence, shown whole",
+         {"--show-account"},
+         Swipe::Other,
+         R"({"event":"DataEvent","status":8491,"trackEncoding":"text",)"
+         R"("track1":"CASACRAMENTO^ROE$CHERYL$A^123 SOMETHING ST^",)"
+         R"("track2":"6360141234567890123=281019800229=","track3":"","track4":"",)" +
+             noBankFields +
+             R"("cardType":"AAMVA","cardProperties":{"Address":"123 SOMETHING ST","BirthDate":"19800229",)"
+             R"("City":"SACRAMENTO","Class":"","Endorsements":"","ExpirationDate":"2810","EyeColor":"",)"
+             R"("FirstName":"CHERYL","Gender":"","HairColor":"","Height":"","LicenseNumber":"1234567890123",)"
+             R"("MiddleInitial":"A","PostalCode":"","Restrictions":"","State":"CA","Suffix":"","Surname":"ROE",)"
+             R"("Weight":""}})",
+         licence},
+        // Two cards' tracks: track 1's fields, and the disagreement named.
+        {"two accounts",
+         {},
+         Swipe::Other,
+         R"({"event":"DataEvent","status":6178,"trackEncoding":"text",)"
+         R"("track1":"B411111******1111^DOE/JOHN^2512101","track2":"555555******4444=3012201",)"
+         R"("track3":"","track4":"","accountNumber":"411111******1111","expirationDate":"2512","title":"",)"
+         R"("firstName":"JOHN","middleInitial":"","surname":"DOE","suffix":"","serviceCode":"101",)"
+         R"("track1DiscretionaryData":"","track2DiscretionaryData":"","cardType":"BANK",)"
+         R"("cardProperties":{"AccountNumber":"411111******1111","ExpirationDate":"2512","FirstName":"JOHN",)"
+         R"("MiddleInitial":"","ServiceCode":"101","Suffix":"","Surname":"DOE","Title":"",)"
+         R"("_AccountMismatch":"track 1 and track 2 carry different account numbers: the card's fields are )"
+         R"(track 1's, track 2's are not used"}})",
+         twoAccounts},
         {"bad track 2 by track",
          {"--error-reporting=track"},
          Swipe::BadParityTrack2,
@@ -238,6 +298,9 @@ TEST_F(SwipeSessionTest, PrintsTheExactLineOfEachSwipe)
             break;
         case Swipe::FailedRead:
             EXPECT_TRUE(reader.FailRead());
+            break;
+        case Swipe::Other:
+            EXPECT_TRUE(reader.Swipe(row.card).read);
             break;
         }
         EXPECT_EQ(s.out.Line(), row.line);

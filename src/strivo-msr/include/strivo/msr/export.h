@@ -16,9 +16,10 @@
 //   lock (strivo/msr/control_class.h, device_entries.h, service_factory.h,
 //   msr_service.h, simulated_reader.h, test_cards.h, claim_lock.h); C++20.
 //
-// Both carry the symbol version STRIVO_MSR_1 and keep their meaning and
-// binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change
-// that breaks either bumps the SONAME.
+// Both carry the symbol version STRIVO_MSR_1 (what was added to them later,
+// a node of its own that inherits it: STRIVO_MSR_1.1, the Reader's card
+// types) and keep their meaning and binary layout for as long as the SONAME
+// libstrivo-msr.so.1 stands; a change that breaks either bumps the SONAME.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)

@@ -77,6 +77,11 @@
     PROPERTY(CapTransmitSentinels,      71, Bool,   ReadOnly)          \
     PROPERTY(Track4Data,                72, String, ReadOnly)          \
     PROPERTY(TransmitSentinels,         73, Bool,   ReadWrite)         \
+    /* The card types: the card's properties are read by name with  */ \
+    /* RetrieveCardProperty.                                        */ \
+    PROPERTY(CardPropertyList,          74, String, ReadOnly)          \
+    PROPERTY(CardType,                  75, String, ReadOnly)          \
+    PROPERTY(CardTypeList,              76, String, ReadOnly)          \
     /* Methods. */                                                     \
     METHOD(CheckHealth,                 31)                            \
     METHOD(ClaimDevice,                 32)                            \
@@ -88,6 +93,9 @@
     METHOD(Close,                       35)                            \
     METHOD(Open,                        37)                            \
     METHOD(ReleaseDevice,               38)                            \
+    /* RetrieveCardProperty(Name BSTR, pValue by-reference BSTR):   */ \
+    /* the value of one of CardPropertyList's names.                */ \
+    METHOD(RetrieveCardProperty,        77)                            \
     /* Events. */                                                      \
     EVENT(DataEvent,                    1)                             \
     EVENT(DirectIOEvent,                2)                             \

@@ -269,6 +269,26 @@ public:
     std::string Track2DiscretionaryData() const;
     // Returns all of the above at once.
     CardData Data() const;
+
+    // The card types of the device model (since symbol version
+    // STRIVO_MSR_1.1). CardType(): what the last card delivered was, told by
+    // its tracks: "BANK" (a bank card), "AAMVA" (a North American driver's
+    // licence or ID card), or empty when it was neither or ParseDecodeData
+    // was false. A licence leaves the bank card's fields above empty.
+    // CardPropertyList(): the names RetrieveCardProperty answers for that
+    // card: for BANK AccountNumber, ExpirationDate, FirstName,
+    // MiddleInitial, ServiceCode, Suffix, Surname, Title; for AAMVA Address,
+    // BirthDate, City, Class, Endorsements, ExpirationDate, EyeColor,
+    // FirstName, Gender, HairColor, Height, LicenseNumber, MiddleInitial,
+    // PostalCode, Restrictions, State, Suffix, Surname, Weight; and
+    // "_AccountMismatch" for a bank card whose tracks 1 and 2 carry
+    // different account numbers (its fields are then track 1's).
+    // RetrieveCardProperty(name): the value of one of those names (empty
+    // when the card does not carry it); for any other name empty, with
+    // ResultCode() OPOS_E_ILLEGAL (OPOS_E_CLOSED when the device is closed).
+    std::string CardType() const;
+    std::vector<std::string> CardPropertyList() const;
+    std::string RetrieveCardProperty(const std::string& name);
     // The per-track error codes of the last error when ResultCode is
     // OPOS_E_EXTENDED (ErrorReportingType Track), else all 0.
     std::array<std::int32_t, 4> TrackErrors() const;

@@ -26,8 +26,10 @@ namespace strivo::msr {
 
 // A card: a label and the text of tracks 1 to 4 between the sentinels
 // (track 1 upper-case letters, digits and punctuation, separator '^';
-// tracks 2 and 3 digits, separator '='). An empty track is not on the card.
-// The simulated reader records tracks 1 to 3 only.
+// tracks 2 and 3 digits, separator '='; track 3 of a driver's licence the
+// characters of track 1, which the simulated reader then records in track
+// 1's set). An empty track is not on the card. The simulated reader records
+// tracks 1 to 3 only.
 struct TestCard {
     std::string label;
     std::array<std::string, 4> tracks;
@@ -45,7 +47,7 @@ public:
     SimulatedReader& operator=(const SimulatedReader&);
 
     // The built-in test cards: bank cards with test account numbers, a card
-    // with a third track, a card with only track 2.
+    // with a third track, a card with only track 2, a driver's licence.
     static std::vector<TestCard> TestCards();
 
     // The outcome of a swipe: read is true when an enabled device took the
