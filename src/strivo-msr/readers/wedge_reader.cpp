@@ -1,5 +1,6 @@
 // The keyboard-wedge reader service: key translation for the US layout,
-// input event records to swipes, and the evdev device with its grab.
+// input event records to swipes with the reader's framing, and the evdev
+// device with its grab.
 #include "readers/wedge_reader.h"
 
 #include "readers/built_in_readers.h"
@@ -185,6 +186,7 @@ protected:
             return false;
         }
         device_ = parsed.device;
+        input_ = WedgeInput(parsed.framing);
         return true;
     }
 
@@ -203,7 +205,12 @@ protected:
 
     bool ProbePort(int fd, std::string& why) override { return ops_.probe(fd, why); }
     bool HoldPort(int fd, bool hold, std::string& why) override { return ops_.grab(fd, hold, why); }
-    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override { input_.Feed(bytes, sink); }
+    void OnBytes(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink) override
+    {
+        input_.Feed(bytes, at, sink);
+    }
+    std::optional<SwipeFramer::Clock::time_point> InputDeadline() const override { return input_.Deadline(); }
+    void OnIdle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) override { input_.Idle(now, sink); }
     void ResetInput() override { input_.Reset(); }
 
 private:
@@ -243,7 +250,7 @@ char UsKeyTranslator::OnKey(std::uint16_t code, std::int32_t value)
     return ch != 0 ? ch : kUnknownKey;
 }
 
-void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
+void WedgeInput::Feed(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink)
 {
     constexpr std::size_t kRecord = sizeof(input_event);
     std::string typed;
@@ -271,12 +278,12 @@ void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
         bytes.remove_prefix(kRecord);
     }
     partial_.append(bytes);
-    assembler_.Feed(typed, sink);
+    framer_.Feed(typed, at, sink);
 }
 
 void WedgeInput::Reset()
 {
-    assembler_.Reset();
+    framer_.Reset();
     partial_.clear();
 }
 
@@ -291,8 +298,12 @@ bool ParseWedgeSettings(const ServiceSettings& settings, WedgeSettings& out, std
                 why = "Layout \"" + value + "\" is not known; the only layout is us";
                 return false;
             }
+        } else if (ParseFramingSetting(key, value, s.framing, why)) {
+            if (!why.empty()) {
+                return false;
+            }
         } else {
-            why = "unknown setting \"" + key + "\"; the settings are Device and Layout";
+            why = "unknown setting \"" + key + "\"; the settings are Device, Layout, " + kFramingSettingNames;
             return false;
         }
     }

@@ -1,13 +1,20 @@
 // The service of a keyboard-wedge magnetic stripe reader ("Strivo.WedgeMSR"):
-// the reader types each swipe's text as key presses and ends it with Enter.
-// The service reads the reader's own input event device (evdev) and grabs it
-// while enabled, so that swipes do not type into other windows. Settings of
-// its device entry:
+// the reader types each swipe's text as key presses, most often ended with
+// Enter. The service reads the reader's own input event device (evdev) and
+// grabs it while enabled, so that swipes do not type into other windows.
+// Settings of its device entry:
 //
 //   Device  the input event device, e.g. /dev/input/by-id/usb-...-event-kbd
 //           or /dev/input/eventN (required)
 //   Layout  the keyboard layout the reader types in: us (the default and
 //           the only one known)
+//
+// and the framing settings of the serial service (serial_reader.h,
+// swipe_framer.h), with Enter typing CR: Terminator (CR, the default; None
+// when the reader types no Enter, so that a pause of 200 ms ends the swipe),
+// TrackTerminator (Auto, Yes or No: whether Enter after each track may
+// continue the swipe), LrcAfterEtx, Preamble and Postamble (text the reader
+// types before and after each swipe, stripped).
 //
 //   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=/dev/input/by-id/usb-Reader-event-kbd
 //
@@ -16,14 +23,16 @@
 // leaves the device off line; the service opens it when it appears.
 #pragma once
 
-#include "readers/swipe_text.h"
+#include "readers/swipe_framer.h"
 #include "strivo/msr/msr_service.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace opos {
 
@@ -55,16 +64,25 @@ private:
 
 // Turns the bytes read from an input event device into swipes: whole
 // struct input_event records (a record split across reads is kept until it
-// is complete), key presses translated, Enter ending the swipe.
+// is complete), key presses translated, and the typed text cut into swipes
+// by the framing settings. Every event counts as the reader being busy, so
+// that the pauses between a slow reader's key reports do not end a swipe.
 class WedgeInput {
 public:
-    void Feed(std::string_view bytes, const SwipeAssembler::Sink& sink);
+    explicit WedgeInput(FramingSettings framing = {}) : framer_(std::move(framing)) {}
+
+    // Takes bytes read at the given time.
+    void Feed(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink);
+    // When a pause would end what was typed (see SwipeFramer::Deadline).
+    std::optional<SwipeFramer::Clock::time_point> Deadline() const { return framer_.Deadline(); }
+    // No event came until now: ends what waited for the pause.
+    void Idle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) { framer_.Idle(now, sink); }
     // Drops a swipe begun and a record part read; the shift state stays.
     void Reset();
 
 private:
     UsKeyTranslator keys_;
-    SwipeAssembler assembler_{SwipeTerminator::CR};
+    SwipeFramer framer_;
     std::string partial_;
 };
 
@@ -81,6 +99,7 @@ struct WedgeDeviceOps {
 
 struct WedgeSettings {
     std::string device;
+    FramingSettings framing;
 };
 
 // Reads a device entry's settings. False with why naming the setting and the

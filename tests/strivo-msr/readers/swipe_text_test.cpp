@@ -1,5 +1,4 @@
-// Parsing a swipe's text into raw tracks, and cutting a byte stream into
-// swipes at the terminator.
+// Parsing a swipe's text into raw tracks.
 #include "readers/swipe_text.h"
 #include "codec/track_codec.h"
 
@@ -11,9 +10,7 @@
 
 namespace {
 
-using opos::SwipeAssembler;
 using opos::SwipeReading;
-using opos::SwipeTerminator;
 using opos::TrackCharset;
 using opos::codec::DecodeTrack;
 using opos::codec::FormatOf;
@@ -148,86 +145,32 @@ TEST(SwipeTextTest, TextThatIsNoSwipeFailsWithAReason)
     }
 }
 
-TEST(SwipeTextTest, TerminatorNamesAreRead)
+// A text that the framer ended because another swipe began: a last track
+// without its end sentinel was cut off, which the reason says; a whole
+// swipe reads as any other.
+TEST(SwipeTextTest, TextEndedByAnotherSwipe)
 {
-    struct Row {
-        const char* text;
-        bool ok;
-        SwipeTerminator want;
-    };
-    const std::vector<Row> rows = {{"CR", true, SwipeTerminator::CR},     {"lf", true, SwipeTerminator::LF},
-                                   {"CrLf", true, SwipeTerminator::CRLF}, {"", false, SwipeTerminator::CR},
-                                   {"CR LF", false, SwipeTerminator::CR}, {"\\r", false, SwipeTerminator::CR}};
-    for (const Row& row : rows) {
-        SwipeTerminator t = SwipeTerminator::CR;
-        EXPECT_EQ(opos::ParseSwipeTerminator(row.text, t), row.ok) << row.text;
-        if (row.ok) {
-            EXPECT_EQ(t, row.want) << row.text;
-        }
-    }
-}
-
-// What an assembler made of a stream: "ok:<track 2>" or "fail" per swipe.
-std::vector<std::string> Assemble(SwipeTerminator term, const std::vector<std::string>& chunks)
-{
-    SwipeAssembler a(term);
-    std::vector<std::string> out;
-    for (const std::string& chunk : chunks) {
-        a.Feed(chunk, [&](const SwipeReading& s) { out.push_back(!s.failed ? "ok:" + Decoded(s, 2) : "fail"); });
-    }
-    return out;
-}
-
-TEST(SwipeTextTest, AssemblerCutsSwipesAtTheTerminator)
-{
-    using V = std::vector<std::string>;
     struct Row {
         const char* name;
-        SwipeTerminator term;
-        V chunks;
-        V want;
+        std::string text;
+        bool cut;
+        std::array<std::string, 3> tracks;  // as Decoded gives them; a reason is matched by its start
     };
     const std::vector<Row> rows = {
-        {"CR", SwipeTerminator::CR, {";1?\r;2?\r"}, {"ok:1", "ok:2"}},
-        {"CR setting takes LF and CRLF", SwipeTerminator::CR, {";1?\n;2?\r\n\r\n;3?\n"}, {"ok:1", "ok:2", "ok:3"}},
-        {"split across reads", SwipeTerminator::CR, {";12", "34", "?", "\r;5", "?\r"}, {"ok:1234", "ok:5"}},
-        {"no terminator yet", SwipeTerminator::CR, {";1?"}, {}},
-        {"LF ignores CR", SwipeTerminator::LF, {";1\r2?\r\n;3?\n"}, {"ok:12", "ok:3"}},
-        {"LF setting does not end at CR", SwipeTerminator::LF, {";1?\r;2?\n"}, {"ok:1"}},
-        {"CRLF", SwipeTerminator::CRLF, {";1?\r", "\n;2?\r\n"}, {"ok:1", "ok:2"}},
-        {"CRLF: lone LF is a bad byte", SwipeTerminator::CRLF, {";1?\n;2?\r\n;3?\r\n"}, {"fail", "ok:3"}},
-        {"CRLF: lone CR is a bad byte", SwipeTerminator::CRLF, {";1?\r;2?\r\n"}, {"fail"}},
-        {"garbage swipe, then a good one", SwipeTerminator::CR, {"\x01\x02zz\r;7?\r"}, {"fail", "ok:7"}},
+        {"track 1 cut", "%B4111", true, {"!202:track 1: another swipe began after 5 characters, before this", "", ""}},
+        {"track 2 cut", "%" + kT1 + "?;41", true, {kT1, "!202:track 2: another swipe began after 2 characters", ""}},
+        {"track 2 sent short", "%" + kT1 + "?;41", false, {kT1, "!202:track 2: the text ends without its end", ""}},
+        {"whole swipe", "%" + kT1 + "?;" + kT2 + "?", true, {kT1, kT2, ""}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Assemble(row.term, row.chunks), row.want) << row.name;
+        const SwipeReading s = opos::ParseSwipeText(row.text, row.cut);
+        ASSERT_FALSE(s.failed) << row.name << ": " << s.reason;
+        for (int t = 1; t <= 3; ++t) {
+            const std::string& want = row.tracks[static_cast<std::size_t>(t - 1)];
+            EXPECT_EQ(Decoded(s, t).substr(0, want.empty() ? std::string::npos : want.size()), want)
+                << row.name << " track " << t;
+        }
     }
-}
-
-TEST(SwipeTextTest, OverlongSwipeFailsOnceAndResyncsAtTheTerminator)
-{
-    SwipeAssembler a;
-    std::vector<std::string> out;
-    auto sink = [&](const SwipeReading& s) { out.push_back(!s.failed ? Decoded(s, 2) : s.reason); };
-    const std::string flood(SwipeAssembler::kMaxSwipeBytes, ';');
-    a.Feed(flood, sink);
-    EXPECT_TRUE(out.empty()) << "exactly the bound is still one swipe";
-    a.Feed(std::string(5000, '1'), sink);
-    ASSERT_EQ(out.size(), 1U);
-    EXPECT_NE(out[0].find("more than 1024 bytes"), std::string::npos) << out[0];
-    a.Feed("111\r;42?\r", sink);
-    ASSERT_EQ(out.size(), 2U) << "nothing more is reported for the dropped part";
-    EXPECT_EQ(out[1], "42");
-
-    // Reset drops a swipe begun.
-    a.Feed(";99", sink);
-    EXPECT_TRUE(a.Pending());
-    a.Reset();
-    EXPECT_FALSE(a.Pending());
-    a.Feed("?\r;5?\r", sink);
-    ASSERT_EQ(out.size(), 4U);
-    EXPECT_NE(out[2].find("unexpected '?'"), std::string::npos) << out[2];
-    EXPECT_EQ(out[3], "5");
 }
 
 }  // namespace
