@@ -131,15 +131,17 @@ public:
 
     // The pause that ends a swipe. Inside one swipe a reader sends without
     // a pause: at 1200 baud, the slowest speed readers are set to, a
-    // character takes 8.3 ms (ten bits), and a keyboard reader types with
-    // at most 50 ms between key reports (the longest character delay the
-    // readers offer, for slow hosts); 200 ms is four times that, with room
-    // for a reading thread that a busy machine runs late. Two swipes by a
-    // person are further apart: between the end of one swipe and the end
-    // of the next the card has to travel back and then across the head
-    // again, which takes a person about half a second or more. Swipes closer
-    // than that (a reader that buffers them while it sends at a slow speed)
-    // are told apart by their framing and their tracks instead.
+    // character takes 8.3 ms (ten bits), and a keyboard reader set to type
+    // slowly for a slow host waits 50 ms between key reports (the longest
+    // character delay USB keyboard readers commonly offer; every key event
+    // counts, so a character typed with shift is four short waits, not one
+    // long one). 200 ms is four times that, with room for a reading thread
+    // that a busy machine runs late. Two swipes by a person are further
+    // apart: between the end of one swipe and the end of the next the card
+    // has to travel back and then across the head again, which takes a
+    // person well over the gap. Swipes closer than that (a reader that
+    // buffers them while it sends at a slow speed) are told apart by their
+    // framing and their tracks instead.
     static constexpr std::chrono::milliseconds kIdleGap{200};
     // The longest swipe text kept: three full tracks with their sentinels
     // come to 223 characters, so this is four times the longest swipe.
