@@ -4,6 +4,7 @@
 
 #include "strivo/msr/opos_constants.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -244,9 +245,9 @@ void PortReaderService::GoOffline(const std::string& why)
 
 void PortReaderService::Run()
 {
-    const SwipeAssembler::Sink sink = [this](const SwipeReading& swipe) {
+    const SwipeFramer::Sink sink = [this](const FramedSwipe& swipe) {
         if (enabled_ && claimed_) {
-            ReportSwipe(swipe, *listener_);
+            ReportSwipe(ReadFramedSwipe(swipe), *listener_);
         }
     };
     std::array<char, 512> buffer{};
@@ -281,12 +282,30 @@ void PortReaderService::Run()
             continue;
         }
 
+        // Without data the thread waits until the input's deadline, when a
+        // pause ends a swipe, or for good when nothing waits for one.
+        int timeout = -1;
+        if (const auto deadline = InputDeadline()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SwipeFramer::Clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        }
         std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {stopRead_, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             GoOffline(std::string("poll: ") + std::strerror(errno));
+            continue;
+        }
+        if (ready == 0) {
+            // A swipe begun before the device was enabled is dropped, not
+            // ended by the pause.
+            if (resetInput_.exchange(false)) {
+                ResetInput();
+            } else {
+                OnIdle(SwipeFramer::Clock::now(), sink);
+            }
             continue;
         }
         if (fds[1].revents != 0) {
@@ -298,7 +317,7 @@ void PortReaderService::Run()
                 if (resetInput_.exchange(false)) {
                     ResetInput();
                 }
-                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), sink);
+                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), SwipeFramer::Clock::now(), sink);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

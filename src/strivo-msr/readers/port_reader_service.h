@@ -10,7 +10,7 @@
 // enabled (the keyboard wedge grabs its input device).
 #pragma once
 
-#include "readers/swipe_text.h"
+#include "readers/swipe_framer.h"
 #include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
 
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -71,11 +72,16 @@ protected:
     virtual bool ProbePort(int fd, std::string& why) = 0;
     // Takes the port for this process while enabled, or gives it back.
     virtual bool HoldPort(int /*fd*/, bool /*hold*/, std::string& /*why*/) { return true; }
-    // Takes the bytes read; calls sink for every swipe completed. Called on
-    // the reading thread whether or not the device is enabled (so a derived
-    // service can keep track of the device's state); the sink drops swipes
-    // while the device is not enabled.
-    virtual void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) = 0;
+    // Takes the bytes read at the given time; calls sink for every swipe
+    // completed. Called on the reading thread whether or not the device is
+    // enabled (so a derived service can keep track of the device's state);
+    // the sink drops swipes while the device is not enabled.
+    virtual void OnBytes(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink) = 0;
+    // When the reading thread is to wake without data (OnIdle), to end a
+    // swipe that only a pause ends; empty when nothing waits.
+    virtual std::optional<SwipeFramer::Clock::time_point> InputDeadline() const = 0;
+    // No byte came until the deadline: ends what waited for the pause.
+    virtual void OnIdle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) = 0;
     // Drops a swipe begun but not ended. Called on the reading thread.
     virtual void ResetInput() = 0;
 

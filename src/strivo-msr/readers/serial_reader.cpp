@@ -1,5 +1,5 @@
 // The serial / USB-CDC reader service: settings, opening and setting up the
-// tty, and cutting what it sends into swipes.
+// tty, and cutting what it sends into swipes with its framing.
 #include "readers/serial_reader.h"
 
 #include "readers/built_in_readers.h"
@@ -133,7 +133,7 @@ protected:
         if (!ParseSerialSettings(settings, settings_, why)) {
             return false;
         }
-        assembler_ = SwipeAssembler(settings_.terminator);
+        framer_ = SwipeFramer(settings_.framing);
         return true;
     }
 
@@ -207,13 +207,17 @@ protected:
         return true;
     }
 
-    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override { assembler_.Feed(bytes, sink); }
-
-    void ResetInput() override { assembler_.Reset(); }
+    void OnBytes(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink) override
+    {
+        framer_.Feed(bytes, at, sink);
+    }
+    std::optional<SwipeFramer::Clock::time_point> InputDeadline() const override { return framer_.Deadline(); }
+    void OnIdle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) override { framer_.Idle(now, sink); }
+    void ResetInput() override { framer_.Reset(); }
 
 private:
     SerialSettings settings_;
-    SwipeAssembler assembler_;
+    SwipeFramer framer_;
 };
 
 }  // namespace
@@ -255,15 +259,13 @@ bool ParseSerialSettings(const ServiceSettings& settings, SerialSettings& out, s
                 return false;
             }
             s.stopBits = n;
-        } else if (key == "Terminator") {
-            if (!ParseSwipeTerminator(value, s.terminator)) {
-                why = "Terminator \"" + value + "\" must be CR, LF or CRLF";
+        } else if (ParseFramingSetting(key, value, s.framing, why)) {
+            if (!why.empty()) {
                 return false;
             }
         } else {
-            why = "unknown setting \"" + key +
-                  "\"; the settings are Port, Baud, DataBits, Parity, StopBits "
-                  "and Terminator";
+            why = "unknown setting \"" + key + "\"; the settings are Port, Baud, DataBits, Parity, StopBits, " +
+                  kFramingSettingNames;
             return false;
         }
     }

@@ -1,5 +1,4 @@
-// Parsing of a swipe's text into raw tracks, and cutting a byte stream into
-// swipes.
+// Parsing of a swipe's text into raw tracks.
 #include "readers/swipe_text.h"
 
 #include "codec/track_codec.h"
@@ -44,25 +43,12 @@ SwipeReading Fail(std::string why)
     return s;
 }
 
-// Characters that start a frame: '%' (track 1, or track 3 of a licence),
-// ';' (track 2, or 3), '+' and '!' (track 3), '#' (some readers' mark of a
-// licence's track 3).
-bool IsStart(char ch) { return ch == '%' || ch == ';' || ch == '+' || ch == '!' || ch == '#'; }
-
-// Where a track's text shows that a new frame began before the track ended:
-// the first character that starts a track and is never data on it. On
-// track 1 '%' is the start sentinel and ';', '+' and '!' are ISO 7811
-// hardware control characters; on tracks 2 and 3 ';' is the start sentinel
-// and the others are outside the set. A licence's alphanumeric track 3 may
-// carry '+' and '!' as data, so there only '%' and ';' cut; '#' is data on
-// the alphanumeric tracks (an address "APT #5") and cuts nothing. npos when
-// there is none.
+// Where a track's text shows that a new frame began before the track ended
+// (see CutsTrack); npos when there is none.
 std::size_t FrameCut(std::string_view body, int track, TrackCharset charset)
 {
-    const bool licenceTrack3 = track == 3 && charset == TrackCharset::Alphanumeric;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        const char ch = body[i];
-        if (ch == '%' || ch == ';' || (!licenceTrack3 && (ch == '+' || ch == '!'))) {
+        if (CutsTrack(body[i], track, charset)) {
             return i;
         }
     }
@@ -135,66 +121,61 @@ void Record(const codec::TrackFormat& f, std::string_view body, bool cut, TrackR
 
 }  // namespace
 
-bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out)
+std::optional<TrackStart> StartOfTrack(char ch, const std::array<bool, 3>& seen)
 {
-    std::string upper(text);
-    for (char& ch : upper) {
-        if (ch >= 'a' && ch <= 'z') {
-            ch = static_cast<char>(ch - 'a' + 'A');
-        }
+    const bool any = seen[0] || seen[1] || seen[2];
+    switch (ch) {
+    case '%':
+        return TrackStart{any ? 3 : 1, TrackCharset::Alphanumeric};
+    case '#':
+        return TrackStart{3, TrackCharset::Alphanumeric};
+    case ';':
+        return TrackStart{seen[1] || seen[2] ? 3 : 2, TrackCharset::Numeric};
+    case '+':
+    case '!':
+        return TrackStart{3, TrackCharset::Numeric};
+    default:
+        return std::nullopt;
     }
-    if (upper == "CR") {
-        out = SwipeTerminator::CR;
-    } else if (upper == "LF") {
-        out = SwipeTerminator::LF;
-    } else if (upper == "CRLF") {
-        out = SwipeTerminator::CRLF;
-    } else {
-        return false;
-    }
-    return true;
 }
 
-SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped)
+bool CutsTrack(char ch, int track, TrackCharset charset)
+{
+    const bool licenceTrack3 = track == 3 && charset == TrackCharset::Alphanumeric;
+    return ch == '%' || ch == ';' || (!licenceTrack3 && (ch == '+' || ch == '!'));
+}
+
+SwipeReading ParseSwipeText(std::string_view text, bool cut, const UntypedKeys& untyped)
 {
     SwipeReading result;
     std::array<bool, 3> seen{};
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char start = text[pos];
         if (const std::string* what = Words(untyped, pos)) {
             return Fail("at position " + std::to_string(pos + 1) +
                         ", where a track should start with '%', ';' or '+', " + *what);
         }
-        if (!IsStart(start)) {
-            return Fail("unexpected " + Describe(start) + " at position " + std::to_string(pos + 1) +
+        const std::optional<TrackStart> start = StartOfTrack(text[pos], seen);
+        if (!start) {
+            return Fail("unexpected " + Describe(text[pos]) + " at position " + std::to_string(pos + 1) +
                         " outside a track; a track starts with '%', ';' or '+'");
         }
-        // '%' is track 1, and after track 1 or 2 the alphanumeric track 3
-        // of a licence; ';' is track 2, then track 3.
-        int track = 3;
-        auto charset = TrackCharset::Numeric;
-        if (start == '%' || start == '#') {
-            charset = TrackCharset::Alphanumeric;
-            track = start == '%' && !seen[0] && !seen[1] && !seen[2] ? 1 : 3;
-        } else if (start == ';') {
-            track = seen[1] || seen[2] ? 3 : 2;
-        }
+        const int track = start->track;
         const auto index = static_cast<std::size_t>(track - 1);
         if (seen[index]) {
             return Fail(track == 3 ? "more than three tracks in one swipe"
                                    : "track " + std::to_string(track) + " appears twice in one swipe");
         }
         seen[index] = true;
-        const codec::TrackFormat& f = *codec::FormatOf(static_cast<codec::Track>(track), charset);
+        const codec::TrackFormat& f = *codec::FormatOf(static_cast<codec::Track>(track), start->charset);
         TrackReading& out = result.tracks[index];
         const std::size_t end = text.find('?', pos + 1);
         const std::string_view rest = text.substr(pos + 1, end == std::string_view::npos ? end : end - pos - 1);
-        const std::size_t cut = FrameCut(rest, track, charset);
-        if (cut != std::string_view::npos) {
+        const std::size_t cutAt = FrameCut(rest, track, start->charset);
+        if (cutAt != std::string_view::npos) {
             // A new frame began before this track ended: nothing after the
             // cut is taken, since it belongs to another frame.
-            Record(f, rest.substr(0, cut), true, out, pos + 1, untyped);
+            Record(f, rest.substr(0, cutAt), true, out, pos + 1, untyped);
             break;
         }
         if (const std::size_t k = rest.find(kUntypedKey);
@@ -208,7 +189,11 @@ SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped)
         if (end == std::string_view::npos) {
             out.charset = codec::CharsetOf(f);
             out.error = OPOS_EMSR_END;
-            out.reason = "track " + std::to_string(track) + ": the text ends without its end sentinel '?'";
+            out.reason = "track " + std::to_string(track) +
+                         (cut ? ": another swipe began after " + std::to_string(rest.size()) +
+                                    " characters, before this track's end sentinel: the reader sent part of a swipe "
+                                    "and then another one"
+                              : std::string(": the text ends without its end sentinel '?'"));
             break;
         }
         Record(f, rest, false, out, pos + 1, untyped);
@@ -218,94 +203,6 @@ SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped)
         return Fail("the swipe holds no track");
     }
     return result;
-}
-
-void SwipeAssembler::Feed(std::string_view bytes, const Sink& sink)
-{
-    for (const char ch : bytes) {
-        switch (terminator_) {
-        case SwipeTerminator::CR:
-            if (ch == '\r' || ch == '\n') {
-                End(sink);
-                continue;
-            }
-            break;
-        case SwipeTerminator::LF:
-            if (ch == '\r') {
-                continue;
-            }
-            if (ch == '\n') {
-                End(sink);
-                continue;
-            }
-            break;
-        case SwipeTerminator::CRLF:
-            if (sawCr_) {
-                sawCr_ = false;
-                if (ch == '\n') {
-                    End(sink);
-                    continue;
-                }
-                Append('\r', sink);
-            }
-            if (ch == '\r') {
-                sawCr_ = true;
-                continue;
-            }
-            break;
-        }
-        Append(ch, sink);
-    }
-}
-
-void SwipeAssembler::FeedUntyped(std::string what, const Sink& sink)
-{
-    untypedWhat_ = std::move(what);
-    Feed(std::string_view(&kUntypedKey, 1), sink);
-    untypedWhat_.clear();
-}
-
-void SwipeAssembler::Reset()
-{
-    buffer_.clear();
-    untyped_.clear();
-    overflowed_ = false;
-    sawCr_ = false;
-}
-
-void SwipeAssembler::Append(char ch, const Sink& sink)
-{
-    if (overflowed_) {
-        return;
-    }
-    if (buffer_.size() >= kMaxSwipeBytes) {
-        buffer_.clear();
-        untyped_.clear();
-        overflowed_ = true;
-        sink(Fail("more than " + std::to_string(kMaxSwipeBytes) +
-                  " bytes without a terminator (is the reader's terminator setting right?); the rest up to the next "
-                  "terminator is dropped"));
-        return;
-    }
-    if (ch == kUntypedKey && !untypedWhat_.empty()) {
-        untyped_.emplace_back(buffer_.size(), std::move(untypedWhat_));
-        untypedWhat_.clear();
-    }
-    buffer_.push_back(ch);
-}
-
-void SwipeAssembler::End(const Sink& sink)
-{
-    const bool wasOverflowed = overflowed_;
-    std::string text;
-    text.swap(buffer_);
-    UntypedKeys untyped;
-    untyped.swap(untyped_);
-    Reset();
-    if (wasOverflowed || text.empty()) {
-        return;  // already reported, or an empty line between swipes
-    }
-    sink(ParseSwipeText(text, untyped));
 }
 
 void ReportSwipe(const SwipeReading& swipe, MsrServiceListener& listener) { listener.OnSwipe(swipe); }

@@ -1,6 +1,6 @@
 // A swipe as text: readers in ASCII mode (serial, USB-CDC, keyboard wedge)
-// send the decoded tracks of a card, each between its sentinels, and end the
-// swipe with a terminator:
+// send the decoded tracks of a card, each between its sentinels, framed in
+// one of several ways (swipe_framer.h cuts the stream into swipes):
 //
 //   %B4111111111111111^DOE/JOHN^2512101000000?;4111111111111111=2512101?<CR>
 //
@@ -25,7 +25,9 @@
 // one without a terminator between them. That track is recorded as read up
 // to the cut, without its end sentinel, so it is an OPOS_EMSR_END (202)
 // error; the tracks before it stand, and nothing after the cut is taken: it
-// belongs to another frame and is never glued into this one.
+// belongs to another frame and is never glued into this one. (The framer
+// cuts the stream there, so that the other frame is read as a swipe of its
+// own; it tells the parser so, and the reason says the track was cut off.)
 //
 // Each good track is turned back into raw stripe bytes with the card codec,
 // so the control's usual decoding (DecodeData, sentinels, BinaryConversion,
@@ -34,8 +36,9 @@
 
 #include "strivo/msr/msr_service.h"
 
+#include <array>
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,15 +46,24 @@
 
 namespace opos {
 
-// What ends a swipe.
-//   CR   (the default) a CR or a LF; empty swipes are ignored, so readers
-//        ending with CR, LF or CR LF all work.
-//   LF   a LF; a CR is ignored wherever it comes.
-//   CRLF a CR followed by a LF; a lone CR or LF is a bad character.
-enum class SwipeTerminator { CR, LF, CRLF };
+// Which track a start sentinel begins, given the tracks a swipe holds so
+// far: '%' is track 1, and after track 1 or 2 the alphanumeric track 3 of a
+// licence ('#' always is); ';' is track 2, then track 3; '+' and '!' are
+// track 3. Empty for a character that starts no track.
+struct TrackStart {
+    int track = 0;
+    TrackCharset charset = TrackCharset::Numeric;
+};
+std::optional<TrackStart> StartOfTrack(char ch, const std::array<bool, 3>& seen);
 
-// Reads "CR", "LF" or "CRLF" (any case). False for anything else.
-bool ParseSwipeTerminator(std::string_view text, SwipeTerminator& out);
+// Whether a character inside a track shows that a new frame began before the
+// track ended: one that starts a track and is never data on it. On track 1
+// '%' is the start sentinel and ';', '+' and '!' are ISO 7811 hardware
+// control characters; on tracks 2 and 3 ';' is the start sentinel and the
+// others are outside the set. A licence's alphanumeric track 3 may carry '+'
+// and '!' as data, so there only '%' and ';' cut; '#' is data on the
+// alphanumeric tracks (an address "APT #5") and cuts nothing.
+bool CutsTrack(char ch, int track, TrackCharset charset);
 
 // A byte that stands in a swipe's text for something the reader typed that
 // no track holds and that no byte shows, told in words instead: a key of a
@@ -65,42 +77,13 @@ inline constexpr char kUntypedKey = '\x1A';
 // in it (0 for the first byte).
 using UntypedKeys = std::vector<std::pair<std::size_t, std::string>>;
 
-// Parses the text of one swipe (without its terminator), track by track.
+// Parses the text of one swipe (without its framing), track by track.
 // The swipe fails as a whole, with a specific reason, only for a byte
 // outside any track, a track given twice, more than three tracks, or no
-// track at all. Never throws.
-SwipeReading ParseSwipeText(std::string_view text, const UntypedKeys& untyped = {});
-
-// Cuts a stream of bytes into swipes at the terminator and parses each one.
-// A swipe longer than kMaxSwipeBytes is reported as failed at once and the
-// bytes up to the next terminator are dropped.
-class SwipeAssembler {
-public:
-    static constexpr std::size_t kMaxSwipeBytes = 1024;
-    using Sink = std::function<void(const SwipeReading&)>;
-
-    explicit SwipeAssembler(SwipeTerminator terminator = SwipeTerminator::CR) : terminator_(terminator) {}
-
-    // Takes the next bytes; calls sink for every swipe they complete.
-    void Feed(std::string_view bytes, const Sink& sink);
-    // Takes a kUntypedKey byte told in words (see kUntypedKey).
-    void FeedUntyped(std::string what, const Sink& sink);
-    // Drops a swipe begun but not ended.
-    void Reset();
-    // True when a swipe has begun and not ended.
-    bool Pending() const { return !buffer_.empty() || overflowed_ || sawCr_; }
-
-private:
-    void Append(char ch, const Sink& sink);
-    void End(const Sink& sink);
-
-    SwipeTerminator terminator_;
-    std::string buffer_;
-    bool overflowed_ = false;  // dropping bytes until the next terminator
-    bool sawCr_ = false;       // CRLF: the last byte was a CR
-    UntypedKeys untyped_;      // the words of the kUntypedKey bytes in buffer_
-    std::string untypedWhat_;  // the words of the kUntypedKey byte being fed
-};
+// track at all. cut: the text was ended by the start of another swipe, so
+// a last track without its end sentinel was cut off rather than sent short.
+// untyped: the words of its kUntypedKey bytes. Never throws.
+SwipeReading ParseSwipeText(std::string_view text, bool cut = false, const UntypedKeys& untyped = {});
 
 // Hands a swipe to the listener (OnSwipe).
 void ReportSwipe(const SwipeReading& swipe, MsrServiceListener& listener);

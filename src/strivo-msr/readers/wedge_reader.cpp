@@ -1,5 +1,6 @@
 // The keyboard-wedge reader service: input event records to swipes under the
-// reader's keyboard layout, and the evdev device with its grab.
+// reader's keyboard layout and with its framing, and the evdev device with
+// its grab.
 #include "readers/wedge_reader.h"
 
 #include "readers/built_in_readers.h"
@@ -119,7 +120,7 @@ protected:
         }
         device_ = parsed.device;
         layoutName_ = parsed.keymap->Name();
-        input_ = std::make_unique<WedgeInput>(parsed.keymap);
+        input_ = std::make_unique<WedgeInput>(parsed.keymap, parsed.framing);
         return true;
     }
 
@@ -138,10 +139,10 @@ protected:
 
     bool ProbePort(int fd, std::string& why) override { return ops_.probe(fd, why); }
     bool HoldPort(int fd, bool hold, std::string& why) override { return ops_.grab(fd, hold, why); }
-    void OnBytes(std::string_view bytes, const SwipeAssembler::Sink& sink) override
+    void OnBytes(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink) override
     {
         const bool capsLock = input_->CapsLockOn();
-        input_->Feed(bytes, sink);
+        input_->Feed(bytes, at, sink);
         if (!capsLock && input_->CapsLockOn()) {
             // The card still reads (its letters are taken as capitals), but
             // the person testing the reader must know: any other program
@@ -150,6 +151,8 @@ protected:
                    "that reads the reader as a keyboard gets them in lowercase while Caps Lock stays on");
         }
     }
+    std::optional<SwipeFramer::Clock::time_point> InputDeadline() const override { return input_->Deadline(); }
+    void OnIdle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) override { input_->Idle(now, sink); }
     void ResetInput() override { input_->Reset(); }
 
 private:
@@ -163,7 +166,7 @@ private:
 
 }  // namespace
 
-void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
+void WedgeInput::Feed(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink)
 {
     constexpr std::size_t kRecord = sizeof(input_event);
     std::string typed;
@@ -173,9 +176,9 @@ void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
         if (e.type == EV_KEY) {
             KeyTyped k = keys_.OnKey(e.code, e.value);
             if (!k.untyped.empty()) {
-                assembler_.Feed(typed, sink);
+                framer_.Feed(typed, at, sink);
                 typed.clear();
-                assembler_.FeedUntyped(std::move(k.untyped), sink);
+                framer_.FeedUntyped(std::move(k.untyped), at, sink);
             }
             if (k.ch != 0) {
                 typed.push_back(k.ch);
@@ -196,12 +199,12 @@ void WedgeInput::Feed(std::string_view bytes, const SwipeAssembler::Sink& sink)
         bytes.remove_prefix(kRecord);
     }
     partial_.append(bytes);
-    assembler_.Feed(typed, sink);
+    framer_.Feed(typed, at, sink);
 }
 
 void WedgeInput::Reset()
 {
-    assembler_.Reset();
+    framer_.Reset();
     partial_.clear();
 }
 
@@ -217,8 +220,12 @@ bool ParseWedgeSettings(const ServiceSettings& settings, WedgeSettings& out, std
             layout = value;
         } else if (key == "Variant") {
             variant = value;
+        } else if (ParseFramingSetting(key, value, s.framing, why)) {
+            if (!why.empty()) {
+                return false;
+            }
         } else {
-            why = "unknown setting \"" + key + "\"; the settings are Device, Layout and Variant";
+            why = "unknown setting \"" + key + "\"; the settings are Device, Layout, Variant, " + kFramingSettingNames;
             return false;
         }
     }

@@ -1,8 +1,8 @@
 // The service of a keyboard-wedge magnetic stripe reader ("Strivo.WedgeMSR"):
-// the reader types each swipe's text as key presses and ends it with Enter.
-// The service reads the reader's own input event device (evdev) and grabs it
-// while enabled, so that swipes do not type into other windows. Settings of
-// its device entry:
+// the reader types each swipe's text as key presses, most often ended with
+// Enter. The service reads the reader's own input event device (evdev) and
+// grabs it while enabled, so that swipes do not type into other windows.
+// Settings of its device entry:
 //
 //   Device  the input event device, e.g. /dev/input/by-id/usb-...-event-kbd
 //           or /dev/input/eventN (required)
@@ -10,6 +10,13 @@
 //           system's keymaps: us (the default), de, fr, gb, ...
 //   Variant a variant of that layout (nodeadkeys, intl, ...); the layout's
 //           own when left out
+//
+// and the framing settings of the serial service (serial_reader.h,
+// swipe_framer.h), with Enter typing CR: Terminator (CR, the default; None
+// when the reader types no Enter, so that a pause of 200 ms ends the swipe),
+// TrackTerminator (Auto, Yes or No: whether Enter after each track may
+// continue the swipe), LrcAfterEtx, Preamble and Postamble (text the reader
+// types before and after each swipe, stripped).
 //
 //   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=/dev/input/by-id/usb-Reader-event-kbd
 //   strivo-devices set QuellorUSBMiniMSR Strivo.WedgeMSR Device=... Layout=de Variant=nodeadkeys
@@ -23,13 +30,14 @@
 // leaves the device off line; the service opens it when it appears.
 #pragma once
 
-#include "readers/swipe_text.h"
+#include "readers/swipe_framer.h"
 #include "readers/wedge_keymap.h"
 #include "strivo/msr/msr_service.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,14 +46,23 @@ namespace opos {
 
 // Turns the bytes read from an input event device into swipes: whole
 // struct input_event records (a record split across reads is kept until it
-// is complete), key events translated under the reader's layout, Enter
-// ending the swipe. A key that types nothing a track holds stands in the
-// swipe as kUntypedKey, told in words in its track's reason.
+// is complete), key events translated under the reader's layout, and the
+// typed text cut into swipes by the framing settings. A key that types
+// nothing a track holds stands in the swipe as kUntypedKey, told in words in
+// its track's reason. Every event counts as the reader being busy, so that
+// the pauses between a slow reader's key reports do not end a swipe.
 class WedgeInput {
 public:
-    explicit WedgeInput(std::shared_ptr<const WedgeKeymap> keymap) : keys_(std::move(keymap)) {}
+    explicit WedgeInput(std::shared_ptr<const WedgeKeymap> keymap, FramingSettings framing = {})
+        : keys_(std::move(keymap)), framer_(std::move(framing))
+    {}
 
-    void Feed(std::string_view bytes, const SwipeAssembler::Sink& sink);
+    // Takes bytes read at the given time.
+    void Feed(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink);
+    // When a pause would end what was typed (see SwipeFramer::Deadline).
+    std::optional<SwipeFramer::Clock::time_point> Deadline() const { return framer_.Deadline(); }
+    // No event came until now: ends what waited for the pause.
+    void Idle(SwipeFramer::Clock::time_point now, const SwipeFramer::Sink& sink) { framer_.Idle(now, sink); }
     // Drops a swipe begun and a record part read; the keyboard state
     // (modifiers held, locks) stays.
     void Reset();
@@ -54,7 +71,7 @@ public:
 
 private:
     WedgeKeys keys_;
-    SwipeAssembler assembler_{SwipeTerminator::CR};
+    SwipeFramer framer_;
     std::string partial_;
 };
 
@@ -73,6 +90,7 @@ struct WedgeSettings {
     std::string device;
     // The layout and variant set, compiled.
     std::shared_ptr<const WedgeKeymap> keymap;
+    FramingSettings framing;
 };
 
 // Reads a device entry's settings. False with why naming the setting and the

@@ -68,7 +68,12 @@ TEST_F(DevicesToolTest, BadSettingsAreRefusedWhenWrittenWithTheAllowedValues)
          "Strivo.SerialMSR: Baud \"abc\" is not a speed the service sets; use 1200, 2400, 4800, 9600, 19200, "
          "38400, 57600 or 115200; nothing was written"},
         {"misspelt setting", {"set", "Dev", "Strivo.SerialMSR", "Port=/dev/ttyS0", "Speed=9600"}, 2,
-         "the settings are Port, Baud, DataBits, Parity, StopBits and Terminator"},
+         "the settings are Port, Baud, DataBits, Parity, StopBits, Terminator, TrackTerminator, LrcAfterEtx, "
+         "Preamble and Postamble"},
+        {"framing value", {"set", "Dev", "Strivo.SerialMSR", "Port=/dev/ttyS0", "Terminator=ETX"}, 2,
+         "Strivo.SerialMSR: Terminator \"ETX\" must be CR, LF, CRLF or None; nothing was written"},
+        {"wedge framing value", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "TrackTerminator=2"},
+         2, "Strivo.WedgeMSR: TrackTerminator \"2\" must be Auto, Yes or No; nothing was written"},
         {"no port", {"set", "Dev", "Strivo.SerialMSR", "Baud=9600"}, 2, "no Port is set"},
         {"setting given twice", {"set", "Dev", "Strivo.SerialMSR", "Port=a", "Port=b"}, 2, "given twice"},
         {"wedge layout", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "Layout=xx"}, 2,

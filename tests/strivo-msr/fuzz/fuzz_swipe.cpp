@@ -1,13 +1,21 @@
-// libFuzzer target for the swipe text that serial and keyboard-wedge readers
-// send: arbitrary bytes go through the swipe assembler with each terminator.
+// libFuzzer target for what serial and keyboard-wedge readers send: the
+// swipe text on its own, and arbitrary bytes through the framer with every
+// framing setting, cut into reads with pauses between them that the input
+// chooses (short, just under and just over the idle gap, long).
+//
 // Every swipe is either a card whose tracks decode cleanly (or, for a track
-// sent as "E", with an LRC error; for a track cut off by a new frame,
-// with an end sentinel error) or a failure with a reason and no tracks. A
-// clean track never holds a character that starts a track: no cut-off frame
-// is glued into data.
+// sent as "E", with an LRC error; for a track cut off by a new frame, with
+// an end sentinel error) or a failure with a reason and no tracks. A clean
+// track never holds a character that starts a track: no cut-off frame is
+// glued into data. The framer keeps no more than its bound, hands on no
+// swipe longer than it, ends everything once the gap has passed, and keeps
+// nothing after a reset.
 #include "codec/track_codec.h"
+#include "readers/swipe_framer.h"
 #include "readers/swipe_text.h"
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,20 +60,92 @@ void CheckSwipe(const opos::SwipeReading& swipe)
     Check(any);
 }
 
+void CheckFramed(const opos::FramedSwipe& framed, const opos::FramingSettings& settings)
+{
+    Check(framed.text.size() <= opos::SwipeFramer::kMaxSwipeBytes);
+    Check(framed.end != opos::SwipeEnd::Overflow || framed.text.empty());
+    // The framing never reaches the text: STX and ETX, and the terminator
+    // where the setting takes it as one.
+    Check(framed.text.find_first_of(std::string_view("\x02\x03", 2)) == std::string::npos);
+    if (settings.terminator != opos::SwipeTerminator::CRLF) {
+        Check(framed.text.find_first_of("\r\n") == std::string::npos);
+    }
+    CheckSwipe(opos::ReadFramedSwipe(framed));
+}
+
+// Every framing: each terminator, with and without waiting for a track
+// after it, each check byte setting, with and without a preamble and a
+// postamble (which share a character, as some readers' do).
+opos::FramingSettings Settings(std::uint8_t pick)
+{
+    constexpr std::array terminators = {opos::SwipeTerminator::CR, opos::SwipeTerminator::LF,
+                                        opos::SwipeTerminator::CRLF, opos::SwipeTerminator::None};
+    constexpr std::array checks = {opos::CheckByte::Auto, opos::CheckByte::Yes, opos::CheckByte::No};
+    opos::FramingSettings s;
+    s.terminator = terminators[pick % 4];
+    s.trackTerminator = (pick / 4) % 2 == 0 ? opos::TrackTerminator::Auto : opos::TrackTerminator::No;
+    s.lrcAfterEtx = checks[(pick / 8) % 3];
+    if ((pick / 24) % 2 == 1) {
+        s.preamble = ">>";
+        s.postamble = "<*";
+    }
+    return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckSwipe(opos::ParseSwipeText(bytes));
-    for (const auto terminator : {opos::SwipeTerminator::CR, opos::SwipeTerminator::LF, opos::SwipeTerminator::CRLF}) {
-        opos::SwipeAssembler assembler(terminator);
-        // Fed in two pieces, as reads split a stream anywhere.
-        const std::size_t cut = size / 2;
-        assembler.Feed(bytes.substr(0, cut), CheckSwipe);
-        assembler.Feed(bytes.substr(cut), CheckSwipe);
-        assembler.Reset();
-        Check(!assembler.Pending());
+    CheckSwipe(opos::ParseSwipeText(bytes, true));
+    if (size < 2) {
+        return 0;
     }
+
+    // The first byte picks the framing, the second how reads are cut and
+    // how far apart they come; the rest is the stream.
+    const opos::FramingSettings settings = Settings(data[0]);
+    const std::uint8_t timing = data[1];
+    const std::string_view stream = bytes.substr(2);
+    using Clock = opos::SwipeFramer::Clock;
+    constexpr auto gap = opos::SwipeFramer::kIdleGap;
+    const std::array<Clock::duration, 4> pauses = {std::chrono::milliseconds(1), gap - std::chrono::milliseconds(1),
+                                                   gap, gap * 5};
+
+    opos::SwipeFramer framer(settings);
+    const auto sink = [&](const opos::FramedSwipe& framed) { CheckFramed(framed, settings); };
+    Clock::time_point now{};
+    // A read ends at a byte whose low bits match the timing byte's; the byte
+    // after it picks the pause (so the stream itself chooses where reads are
+    // cut and how far apart they come). Timing 0 feeds it all at once.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(stream[i]);
+        const bool cut = timing != 0 && (byte & 0x0F) == (timing & 0x0F);
+        if (cut || i + 1 == stream.size()) {
+            framer.Feed(stream.substr(from, i + 1 - from), now, sink);
+            from = i + 1;
+            const std::size_t which = (i + 1 < stream.size() ? static_cast<std::uint8_t>(stream[i + 1]) : byte) >> 6;
+            now += pauses[which];
+            if ((timing & 0x10) != 0) {
+                framer.Idle(now, sink);  // the reading thread woke at its deadline
+            }
+        }
+    }
+    // Everything ends once the gap has passed.
+    if (const auto deadline = framer.Deadline()) {
+        Check(*deadline <= now + gap);
+        framer.Idle(*deadline, sink);
+    }
+    Check(!framer.Pending());
+    Check(!framer.Deadline().has_value());
+
+    // The same stream with a reset part way through leaves nothing behind.
+    opos::SwipeFramer again(settings);
+    again.Feed(stream.substr(0, stream.size() / 2), Clock::time_point{}, sink);
+    again.Reset();
+    Check(!again.Pending());
+    again.Feed(stream.substr(stream.size() / 2), Clock::time_point{}, sink);
     return 0;
 }

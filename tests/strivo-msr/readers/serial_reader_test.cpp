@@ -117,8 +117,8 @@ TEST_F(SerialReaderTest, FailedTrackIsAnExtendedErrorInTrackMode)
 // A cut-off frame followed by a whole swipe with no terminator between them
 // (as from a reader that was interrupted mid-swipe) is never glued into
 // data: the cut track gives an ErrorEvent with OPOS_EMSR_END (202) for that
-// track in track mode, the tracks before it come with the error, and the
-// next swipe reads clean.
+// track in track mode, the tracks before it come with the error, the whole
+// swipe after the cut is read on its own, and the next swipe reads clean.
 TEST_F(SerialReaderTest, CutOffFrameIsAnErrorNeverData)
 {
     struct Row {
@@ -136,6 +136,9 @@ TEST_F(SerialReaderTest, CutOffFrameIsAnErrorNeverData)
     };
     AddEntry({{"Port", pty.slave()}});
     OpenClaimEnableSerial();
+    // The application keeps the swipe queued behind the error (the default
+    // response would clear it).
+    sink.errorResponse = OPOS_ER_RETRY;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, row.reportingType), 0);
@@ -157,10 +160,16 @@ TEST_F(SerialReaderTest, CutOffFrameIsAnErrorNeverData)
         EXPECT_EQ(track2, row.track2);
 
         ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
-        pty.Write(swipe);
         ASSERT_TRUE(WaitFor([&] { return sink.events.size() >= 2; })) << "no second event";
-        ASSERT_EQ(sink.events.size(), 2U);
-        EXPECT_EQ(sink.events[1].dispid, msrdisp::DataEvent) << "the next swipe reads clean";
+        EXPECT_EQ(sink.events[1].dispid, msrdisp::DataEvent) << "the swipe after the cut is not lost";
+        EXPECT_EQ(c.Str(msrdisp::Track1Data), kTrack1);
+        EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
+
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+        pty.Write(swipe);
+        ASSERT_TRUE(WaitFor([&] { return sink.events.size() >= 3; })) << "no third event";
+        ASSERT_EQ(sink.events.size(), 3U);
+        EXPECT_EQ(sink.events[2].dispid, msrdisp::DataEvent) << "the next swipe reads clean";
         EXPECT_EQ(c.Str(msrdisp::Track1Data), kTrack1);
         EXPECT_EQ(c.Str(msrdisp::Track2Data), kTrack2);
         ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
@@ -274,6 +283,9 @@ TEST_F(SerialReaderTest, OneBadTrackIsOneBadTrack)
     };
     AddEntry({{"Port", pty.slave()}});
     OpenClaimEnableSerial();
+    // The application keeps the swipe queued behind the error (the default
+    // response would clear it).
+    sink.errorResponse = OPOS_ER_RETRY;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, row.reportingType), 0);
@@ -298,6 +310,84 @@ TEST_F(SerialReaderTest, OneBadTrackIsOneBadTrack)
             EXPECT_EQ(data, row.data);
         }
         ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    }
+}
+
+// What a reader sends, framed as its configuration sheet says, end to end:
+// one event per swipe with its data, whichever framing the reader uses. The
+// defaults find STX/ETX (with a check byte after it) and a CR after each
+// track by themselves; no terminator, a preamble and a postamble are set.
+TEST_F(SerialReaderTest, EachFramingGivesOneEventPerSwipe)
+{
+    struct Write {
+        int pauseMs;  // before the bytes are written
+        std::string bytes;
+    };
+    struct Row {
+        const char* what;
+        opos::ServiceSettings framing;
+        std::vector<Write> writes;
+        std::vector<std::string> events;  // "data <Track1Data>|<Track2Data>" or "error <rc> <extended>"
+    };
+    const std::string t1 = "%" + kTrack1 + "?";
+    const std::string t2 = ";" + kTrack2 + "?";
+    const std::string both = "data " + kTrack1 + "|" + kTrack2;
+    const std::string stx = "\x02";
+    const std::string etx = "\x03";
+    const std::vector<Row> rows = {
+        {"STX and ETX with a check byte", {}, {{0, stx + t1 + t2 + etx + "%"}}, {both}},
+        {"STX and ETX, CR before ETX",
+         {},
+         {{0, stx + t1 + t2 + "\r" + etx}, {0, stx + t2 + etx}},
+         {both, "data |" + kTrack2}},
+        {"CR after each track", {}, {{0, t1 + "\r"}, {10, t2 + "\r"}}, {both}},
+        {"no terminator, swipes a pause apart",
+         {{"Terminator", "None"}},
+         {{0, t1 + t2}, {400, t2}},
+         {both, "data |" + kTrack2}},
+        {"preamble and postamble",
+         {{"Preamble", ">>"}, {"Postamble", "<<"}},
+         {{0, ">>" + t1 + t2 + "\r<<"}, {0, ">>" + t2 + "\r<<"}},
+         {both, "data |" + kTrack2}},
+        {"a frame cut by the next",
+         {},
+         {{0, stx + "%B4111"}, {0, stx + t1 + t2 + etx}},
+         {"error 114 " + std::to_string(OPOS_EMSR_END), both}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        opos::ServiceSettings settings = row.framing;
+        settings.emplace("Port", pty.slave());
+        AddEntry(settings);
+        OpenClaimEnableSerial();
+        ASSERT_EQ(c.Put(msrdisp::ErrorReportingType, MSR_ERT_TRACK), 0);
+        // The application keeps what is queued behind an error (the
+        // default response would clear it).
+        sink.errorResponse = OPOS_ER_RETRY;
+        sink.events.clear();
+        std::vector<std::string> got;
+        sink.during = [&](const FiredEvent& e) {
+            if (e.dispid == msrdisp::DataEvent) {
+                got.push_back("data " + c.Str(msrdisp::Track1Data) + "|" + c.Str(msrdisp::Track2Data));
+            } else if (e.dispid == msrdisp::ErrorEvent) {
+                got.push_back("error " + std::to_string(e.ints.at(0)) + " " + std::to_string(e.ints.at(1)));
+            } else {
+                return;
+            }
+            c.PutBool(msrdisp::DataEventEnabled, true);
+        };
+        for (const Write& w : row.writes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(w.pauseMs));
+            pty.Write(w.bytes);
+        }
+        ASSERT_TRUE(WaitFor([&] { return got.size() >= row.events.size(); })) << "events so far: " << got.size();
+        // Whatever else would come comes within a pause.
+        std::this_thread::sleep_for(opos::SwipeFramer::kIdleGap * 2);
+        Pump();
+        EXPECT_EQ(got, row.events);
+        sink.during = nullptr;
+        sink.errorResponse = 0;
+        ASSERT_EQ(c.Call(msrdisp::Close), 0);
     }
 }
 
@@ -491,7 +581,17 @@ TEST_F(SerialReaderTest, OpenFailsWithAMessageThatSaysWhatToDo)
         {"bad parity", {{"Port", "/dev/null"}, {"Parity", "M"}}, "Parity \"M\" must be N"},
         {"bad stop bits", {{"Port", "/dev/null"}, {"StopBits", "1.5"}}, "StopBits \"1.5\" must be 1 or 2"},
         {"bad terminator", {{"Port", "/dev/null"}, {"Terminator", "ETX"}}, "Terminator \"ETX\" must be"},
-        {"misspelt setting", {{"port", "/dev/null"}}, "unknown setting \"port\""},
+        {"bad track terminator",
+         {{"Port", "/dev/null"}, {"TrackTerminator", "2"}},
+         "TrackTerminator \"2\" must be Auto, Yes or No"},
+        {"bad check byte", {{"Port", "/dev/null"}, {"LrcAfterEtx", "X"}}, "LrcAfterEtx \"X\" must be Auto, Yes or No"},
+        {"bad postamble",
+         {{"Port", "/dev/null"}, {"Postamble", "<<?"}},
+         "Postamble \"<<?\" must be at most 15 printable characters, none of them % ; + ! # or ?"},
+        {"misspelt setting",
+         {{"port", "/dev/null"}},
+         "unknown setting \"port\"; the settings are Port, Baud, DataBits, Parity, StopBits, Terminator, "
+         "TrackTerminator, LrcAfterEtx, Preamble and Postamble"},
     };
     for (const Row& row : rows) {
         auto svc = opos::MakeSerialService();
@@ -520,13 +620,17 @@ TEST(SerialSettingsTest, SettingsAreReadWithTheirDefaults)
     EXPECT_EQ(s.dataBits, 8);
     EXPECT_EQ(s.parity, 'N');
     EXPECT_EQ(s.stopBits, 1);
-    EXPECT_EQ(s.terminator, opos::SwipeTerminator::CR);
+    EXPECT_EQ(s.framing, opos::FramingSettings{});
     ASSERT_TRUE(opos::ParseSerialSettings({{"Port", "/dev/ttyUSB0"},
                                            {"Baud", "115200"},
                                            {"DataBits", "7"},
                                            {"Parity", "e"},
                                            {"StopBits", "2"},
-                                           {"Terminator", "lf"}},
+                                           {"Terminator", "lf"},
+                                           {"TrackTerminator", "No"},
+                                           {"LrcAfterEtx", "Yes"},
+                                           {"Preamble", ">>"},
+                                           {"Postamble", "<<"}},
                                           s, why))
         << why;
     EXPECT_EQ(s.port, "/dev/ttyUSB0");
@@ -534,7 +638,8 @@ TEST(SerialSettingsTest, SettingsAreReadWithTheirDefaults)
     EXPECT_EQ(s.dataBits, 7);
     EXPECT_EQ(s.parity, 'E');
     EXPECT_EQ(s.stopBits, 2);
-    EXPECT_EQ(s.terminator, opos::SwipeTerminator::LF);
+    EXPECT_EQ(s.framing, (opos::FramingSettings{opos::SwipeTerminator::LF, opos::TrackTerminator::No,
+                                                opos::CheckByte::Yes, ">>", "<<"}));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Parsing a swipe's text into raw tracks, and cutting a byte stream into
-// swipes at the terminator.
+// Parsing a swipe's text into raw tracks.
 #include "readers/swipe_text.h"
 #include "codec/track_codec.h"
 
@@ -11,9 +10,7 @@
 
 namespace {
 
-using opos::SwipeAssembler;
 using opos::SwipeReading;
-using opos::SwipeTerminator;
 using opos::TrackCharset;
 using opos::codec::DecodeTrack;
 using opos::codec::FormatOf;
@@ -148,163 +145,32 @@ TEST(SwipeTextTest, TextThatIsNoSwipeFailsWithAReason)
     }
 }
 
-TEST(SwipeTextTest, TerminatorNamesAreRead)
+// A text that the framer ended because another swipe began: a last track
+// without its end sentinel was cut off, which the reason says; a whole
+// swipe reads as any other.
+TEST(SwipeTextTest, TextEndedByAnotherSwipe)
 {
-    struct Row {
-        const char* text;
-        bool ok;
-        SwipeTerminator want;
-    };
-    const std::vector<Row> rows = {{"CR", true, SwipeTerminator::CR},     {"lf", true, SwipeTerminator::LF},
-                                   {"CrLf", true, SwipeTerminator::CRLF}, {"", false, SwipeTerminator::CR},
-                                   {"CR LF", false, SwipeTerminator::CR}, {"\\r", false, SwipeTerminator::CR}};
-    for (const Row& row : rows) {
-        SwipeTerminator t = SwipeTerminator::CR;
-        EXPECT_EQ(opos::ParseSwipeTerminator(row.text, t), row.ok) << row.text;
-        if (row.ok) {
-            EXPECT_EQ(t, row.want) << row.text;
-        }
-    }
-}
-
-// What an assembler made of a stream: "ok:<track 2>" or "fail" per swipe.
-std::vector<std::string> Assemble(SwipeTerminator term, const std::vector<std::string>& chunks)
-{
-    SwipeAssembler a(term);
-    std::vector<std::string> out;
-    for (const std::string& chunk : chunks) {
-        a.Feed(chunk, [&](const SwipeReading& s) { out.push_back(!s.failed ? "ok:" + Decoded(s, 2) : "fail"); });
-    }
-    return out;
-}
-
-TEST(SwipeTextTest, AssemblerCutsSwipesAtTheTerminator)
-{
-    using V = std::vector<std::string>;
     struct Row {
         const char* name;
-        SwipeTerminator term;
-        V chunks;
-        V want;
+        std::string text;
+        bool cut;
+        std::array<std::string, 3> tracks;  // as Decoded gives them; a reason is matched by its start
     };
     const std::vector<Row> rows = {
-        {"CR", SwipeTerminator::CR, {";1?\r;2?\r"}, {"ok:1", "ok:2"}},
-        {"CR setting takes LF and CRLF", SwipeTerminator::CR, {";1?\n;2?\r\n\r\n;3?\n"}, {"ok:1", "ok:2", "ok:3"}},
-        {"split across reads", SwipeTerminator::CR, {";12", "34", "?", "\r;5", "?\r"}, {"ok:1234", "ok:5"}},
-        {"no terminator yet", SwipeTerminator::CR, {";1?"}, {}},
-        {"LF ignores CR", SwipeTerminator::LF, {";1\r2?\r\n;3?\n"}, {"ok:12", "ok:3"}},
-        {"LF setting does not end at CR", SwipeTerminator::LF, {";1?\r;2?\n"}, {"ok:1"}},
-        {"CRLF", SwipeTerminator::CRLF, {";1?\r", "\n;2?\r\n"}, {"ok:1", "ok:2"}},
-        {"CRLF: lone LF is a bad byte", SwipeTerminator::CRLF, {";1?\n;2?\r\n;3?\r\n"}, {"fail", "ok:3"}},
-        {"CRLF: lone CR is a bad byte", SwipeTerminator::CRLF, {";1?\r;2?\r\n"}, {"fail"}},
-        {"garbage swipe, then a good one", SwipeTerminator::CR, {"\x01\x02zz\r;7?\r"}, {"fail", "ok:7"}},
+        {"track 1 cut", "%B4111", true, {"!202:track 1: another swipe began after 5 characters, before this", "", ""}},
+        {"track 2 cut", "%" + kT1 + "?;41", true, {kT1, "!202:track 2: another swipe began after 2 characters", ""}},
+        {"track 2 sent short", "%" + kT1 + "?;41", false, {kT1, "!202:track 2: the text ends without its end", ""}},
+        {"whole swipe", "%" + kT1 + "?;" + kT2 + "?", true, {kT1, kT2, ""}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Assemble(row.term, row.chunks), row.want) << row.name;
-    }
-}
-
-TEST(SwipeTextTest, OverlongSwipeFailsOnceAndResyncsAtTheTerminator)
-{
-    SwipeAssembler a;
-    std::vector<std::string> out;
-    auto sink = [&](const SwipeReading& s) { out.push_back(!s.failed ? Decoded(s, 2) : s.reason); };
-    const std::string flood(SwipeAssembler::kMaxSwipeBytes, ';');
-    a.Feed(flood, sink);
-    EXPECT_TRUE(out.empty()) << "exactly the bound is still one swipe";
-    a.Feed(std::string(5000, '1'), sink);
-    ASSERT_EQ(out.size(), 1U);
-    EXPECT_NE(out[0].find("more than 1024 bytes"), std::string::npos) << out[0];
-    a.Feed("111\r;42?\r", sink);
-    ASSERT_EQ(out.size(), 2U) << "nothing more is reported for the dropped part";
-    EXPECT_EQ(out[1], "42");
-
-    // Reset drops a swipe begun.
-    a.Feed(";99", sink);
-    EXPECT_TRUE(a.Pending());
-    a.Reset();
-    EXPECT_FALSE(a.Pending());
-    a.Feed("?\r;5?\r", sink);
-    ASSERT_EQ(out.size(), 4U);
-    EXPECT_NE(out[2].find("unexpected '?'"), std::string::npos) << out[2];
-    EXPECT_EQ(out[3], "5");
-}
-
-// Bytes that stand for keys told in words (a keyboard-wedge reader's keys
-// that typed no character): the words replace the byte in the reason of the
-// track or swipe where it falls, and go with their swipe, never into the
-// next one.
-TEST(SwipeTextTest, UntypedKeysAreToldWhereTheyFall)
-{
-    struct Step {
-        const char* text;     // bytes fed
-        const char* untyped;  // then a kUntypedKey byte with these words, when not null
-    };
-    struct Row {
-        const char* name;
-        SwipeTerminator term;
-        std::vector<Step> steps;
-        std::vector<std::string> want;  // "<track 1>|<track 2>" per swipe, or "!swipe:<reason>"
-    };
-    const std::string flood(SwipeAssembler::kMaxSwipeBytes + 10, '1');
-    const std::vector<Row> rows = {
-        {"in a track",
-         SwipeTerminator::CR,
-         {{"%A", "key A"}, {"?;1", "key B"}, {"?\r", nullptr}},
-         {"!111:track 1: at position 2, key A|!111:track 2: at position 2, key B"}},
-        {"a 0x1A with no words is a byte, also in the next swipe",
-         SwipeTerminator::CR,
-         {{";1", "key A"}, {"?\r;2\x1A?\r", nullptr}},
-         {"|!111:track 2: at position 2, key A",
-          "|!111:track 2 cannot hold byte 0x1A at position 2; its characters run from '0' to '?' (the reader's "
-          "keyboard layout or framing setting may not match the reader)"}},
-        {"where a track should start",
-         SwipeTerminator::CR,
-         {{"", "key E"}, {";1?\r", nullptr}},
-         {"!swipe:at position 1, where a track should start with '%', ';' or '+', key E"}},
-        {"where the end sentinel should be",
-         SwipeTerminator::CR,
-         {{";12", "key F"}, {"\r", nullptr}},
-         {"|!111:track 2: at position 3, key F"}},
-        {"after a cut-off track",
-         SwipeTerminator::CR,
-         {{";12;", "key G"}, {"?\r", nullptr}},
-         {"|!202:track 2: a new track began at position 3, before this one's end sentinel: the reader sent part of a "
-          "swipe and then another one (is the reader's terminator setting right?)"}},
-        {"CRLF", SwipeTerminator::CRLF, {{"%A", "key C"}, {"?\r\n", nullptr}}, {"!111:track 1: at position 2, key C|"}},
-        {"a swipe too long drops its words",
-         SwipeTerminator::CR,
-         {{";", "key H"}, {flood.c_str(), nullptr}, {"\r;5\x1A?\r", nullptr}},
-         {"!swipe:more than 1024 bytes without a terminator (is the reader's terminator setting right?); the rest up "
-          "to the next terminator is dropped",
-          "|!111:track 2 cannot hold byte 0x1A at position 2; its characters run from '0' to '?' (the reader's "
-          "keyboard layout or framing setting may not match the reader)"}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        SwipeAssembler a(row.term);
-        std::vector<std::string> got;
-        auto sink = [&](const SwipeReading& s) {
-            got.push_back(s.failed ? "!swipe:" + s.reason : Decoded(s, 1) + "|" + Decoded(s, 2));
-        };
-        for (const Step& step : row.steps) {
-            a.Feed(step.text, sink);
-            if (step.untyped != nullptr) {
-                a.FeedUntyped(step.untyped, sink);
-            }
+        const SwipeReading s = opos::ParseSwipeText(row.text, row.cut);
+        ASSERT_FALSE(s.failed) << row.name << ": " << s.reason;
+        for (int t = 1; t <= 3; ++t) {
+            const std::string& want = row.tracks[static_cast<std::size_t>(t - 1)];
+            EXPECT_EQ(Decoded(s, t).substr(0, want.empty() ? std::string::npos : want.size()), want)
+                << row.name << " track " << t;
         }
-        EXPECT_EQ(got, row.want);
     }
-
-    // Reset drops the words with the swipe begun.
-    SwipeAssembler a;
-    std::vector<std::string> got;
-    auto sink = [&](const SwipeReading& s) { got.push_back(Decoded(s, 2)); };
-    a.FeedUntyped("key R", sink);
-    a.Reset();
-    a.Feed(";\x1A?\r", sink);
-    ASSERT_EQ(got.size(), 1U);
-    EXPECT_NE(got[0].find("cannot hold byte 0x1A at position 1"), std::string::npos) << got[0];
 }
 
 }  // namespace

@@ -41,15 +41,27 @@ const std::string kTrack1 = "B4111111111111111^DOE/JOHN^2512101000000";
 const std::string kTrack2 = "4111111111111111=25121010000000000";
 const std::string kSwipe = "%" + kTrack1 + "?;" + kTrack2 + "?\r";
 
+// The framing that ends each swipe at its Enter at once, as typed text with
+// no pauses between swipes needs (see TerminatorAfterEachTrack in
+// swipe_framer_test.cpp).
+opos::FramingSettings EnterEndsTheSwipe()
+{
+    opos::FramingSettings framing;
+    framing.trackTerminator = opos::TrackTerminator::No;
+    return framing;
+}
+
+const opos::SwipeFramer::Clock::time_point kT0{};
+
 TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
 {
     const std::string bytes = Bytes(TypeEvents(kSwipe + ";E?\r" + "%b1^x^?\r"));
     for (std::size_t chunk : {sizeof(input_event), std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-        opos::WedgeInput input(Keymap("us"));
+        opos::WedgeInput input(Keymap("us"), EnterEndsTheSwipe());
         std::vector<opos::SwipeReading> got;
         for (std::size_t i = 0; i < bytes.size(); i += chunk) {
-            input.Feed(std::string_view(bytes).substr(i, chunk),
-                       [&](const opos::SwipeReading& s) { got.push_back(s); });
+            input.Feed(std::string_view(bytes).substr(i, chunk), kT0,
+                       [&](const opos::FramedSwipe& f) { got.push_back(opos::ReadFramedSwipe(f)); });
         }
         ASSERT_EQ(got.size(), 3U) << "chunk " << chunk;
         EXPECT_FALSE(got[0].failed) << "chunk " << chunk << ": " << got[0].reason;
@@ -67,9 +79,10 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
     events.push_back(Event(EV_KEY, KEY_F3, 1));
     const std::vector<input_event> rest = TypeEvents("?\r;34?\r");
     events.insert(events.end(), rest.begin(), rest.end());
-    opos::WedgeInput input(Keymap("us"));
+    opos::WedgeInput input(Keymap("us"), EnterEndsTheSwipe());
     std::vector<std::string> got;
-    input.Feed(Bytes(events), [&](const opos::SwipeReading& s) {
+    input.Feed(Bytes(events), kT0, [&](const opos::FramedSwipe& f) {
+        const opos::SwipeReading s = opos::ReadFramedSwipe(f);
         got.push_back(!s.failed ? (s.tracks[1].error == 0 ? "ok" : s.tracks[1].reason) : s.reason);
     });
     ASSERT_EQ(got.size(), 2U);
@@ -79,15 +92,16 @@ TEST(WedgeInputTest, EventRecordsBecomeSwipesWhateverTheReadSizes)
 }
 
 // A reader that types a cut-off swipe and then a whole one without Enter
-// between them: the cut track is an end sentinel error (202), nothing after
-// the cut is taken, and the next swipe reads clean.
+// between them: the cut track is an end sentinel error (202), the whole
+// swipe after the cut is read as it is, and the next swipe reads clean.
 TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
 {
     const std::string typed = "%B4111" + kSwipe + ";4111;" + kTrack2 + "?\r" + kSwipe;
-    opos::WedgeInput input(Keymap("us"));
+    opos::WedgeInput input(Keymap("us"), EnterEndsTheSwipe());
     std::vector<opos::SwipeReading> got;
-    input.Feed(Bytes(TypeEvents(typed)), [&](const opos::SwipeReading& s) { got.push_back(s); });
-    ASSERT_EQ(got.size(), 3U);
+    input.Feed(Bytes(TypeEvents(typed)), kT0,
+               [&](const opos::FramedSwipe& f) { got.push_back(opos::ReadFramedSwipe(f)); });
+    ASSERT_EQ(got.size(), 5U);
     auto decoded = [&](std::size_t swipe, int track) {
         const opos::TrackReading& t = got[swipe].tracks[static_cast<std::size_t>(track - 1)];
         if (t.error != 0) {
@@ -101,9 +115,88 @@ TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
     }
     EXPECT_EQ(decoded(0, 1), "!202");
     EXPECT_EQ(decoded(0, 2), "");
-    EXPECT_EQ(decoded(1, 2), "!202");
-    EXPECT_EQ(decoded(2, 1), kTrack1);
-    EXPECT_EQ(decoded(2, 2), kTrack2);
+    EXPECT_EQ(decoded(1, 1), kTrack1) << "the swipe after the cut";
+    EXPECT_EQ(decoded(1, 2), kTrack2) << "the swipe after the cut";
+    EXPECT_EQ(decoded(2, 2), "!202");
+    EXPECT_EQ(decoded(3, 1), "") << "the track 2 swipe after the cut";
+    EXPECT_EQ(decoded(3, 2), kTrack2) << "the track 2 swipe after the cut";
+    EXPECT_EQ(decoded(4, 1), kTrack1);
+    EXPECT_EQ(decoded(4, 2), kTrack2);
+}
+
+// Typed swipes framed as the reader is set, with the time of each key
+// report: Enter after each track, no Enter at all (a pause ends the swipe),
+// a preamble and a postamble. Every key report counts as the reader typing,
+// so that a slow reader's pauses between reports do not end a swipe.
+TEST(WedgeInputTest, TypedSwipesAreFramedAsTheReaderIsSet)
+{
+    // Text typed with one key report (a press, a release, a shift) every
+    // step ms from start ms.
+    struct Typing {
+        int start;
+        int step;
+        std::string text;
+    };
+    struct Row {
+        const char* name;
+        opos::ServiceSettings settings;
+        std::vector<Typing> typing;
+        std::vector<std::string> want;  // each swipe's tracks 1 to 3, "!<code>" for a failed track
+    };
+    const std::string a = "%A?;1?";
+    const std::string b = "%B?;2?";
+    const opos::ServiceSettings none = {{"Terminator", "None"}};
+    const std::vector<Row> rows = {
+        {"Enter after the swipe", {}, {{0, 2, a + "\r"}, {900, 2, b + "\r"}}, {"A|1|", "B|2|"}},
+        {"Enter after each track", {}, {{0, 2, "%A?\r;1?\r"}, {900, 2, "%B?\r;2?\r"}}, {"A|1|", "B|2|"}},
+        {"no Enter, swipes a second apart", none, {{0, 2, a}, {1000, 2, b}}, {"A|1|", "B|2|"}},
+        // '%' and '?' take four reports each (shift down, key down, key
+        // up, shift up): 240 ms from one character to the next.
+        {"no Enter, 60 ms between key reports", none, {{0, 60, a}, {3000, 60, b}}, {"A|1|", "B|2|"}},
+        {"a key report left out for longer than the gap", none, {{0, 2, "%A"}, {500, 2, "?;1?"}}, {"!202||", "fail"}},
+        {"preamble and postamble",
+         {{"Preamble", "ID:"}, {"Postamble", "."}},
+         {{0, 2, "ID:" + a + ".\r"}, {900, 2, "ID:%B?\r;2?\r."}},
+         {"A|1|", "B|2|"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        opos::ServiceSettings settings = row.settings;
+        settings.emplace("Device", "/dev/input/event3");
+        opos::WedgeSettings parsed;
+        std::string why;
+        ASSERT_TRUE(opos::ParseWedgeSettings(settings, parsed, why)) << why;
+        opos::WedgeInput input(parsed.keymap, parsed.framing);
+        std::vector<std::string> got;
+        const auto sink = [&](const opos::FramedSwipe& f) {
+            const opos::SwipeReading s = opos::ReadFramedSwipe(f);
+            std::string shown;
+            for (std::size_t t = 0; t < 3 && !s.failed; ++t) {
+                const opos::TrackReading& track = s.tracks[t];
+                const auto format = opos::codec::FormatOf(static_cast<opos::codec::Track>(t + 1), track.charset);
+                shown += (track.error != 0    ? "!" + std::to_string(track.error)
+                          : track.raw.empty() ? std::string()
+                                              : opos::codec::DecodeTrack(*format, track.raw).data) +
+                         (t < 2 ? "|" : "");
+            }
+            got.push_back(s.failed ? "fail" : shown);
+        };
+        for (const Typing& typing : row.typing) {
+            const std::vector<input_event> events = TypeEvents(typing.text);
+            constexpr std::size_t kReport = 3;  // MSC_SCAN, the key, SYN_REPORT
+            for (std::size_t i = 0; i < events.size(); i += kReport) {
+                const std::vector<input_event> report(events.begin() + static_cast<std::ptrdiff_t>(i),
+                                                      events.begin() + static_cast<std::ptrdiff_t>(i + kReport));
+                const int ms = typing.start + static_cast<int>(i / kReport) * typing.step;
+                input.Feed(Bytes(report), kT0 + std::chrono::milliseconds(ms), sink);
+            }
+        }
+        if (const auto deadline = input.Deadline()) {
+            input.Idle(*deadline, sink);
+        }
+        EXPECT_EQ(got, row.want);
+        EXPECT_FALSE(input.Deadline().has_value());
+    }
 }
 
 // The swipes a key stream types under a layout, track by track: the data
@@ -113,9 +206,10 @@ TEST(WedgeInputTest, TrackBegunAgainIsAnErrorNeverData)
 std::vector<std::array<std::string, 3>> Read(const std::shared_ptr<const opos::WedgeKeymap>& keymap,
                                              const std::vector<input_event>& events)
 {
-    opos::WedgeInput input(keymap);
+    opos::WedgeInput input(keymap, EnterEndsTheSwipe());
     std::vector<std::array<std::string, 3>> out;
-    input.Feed(Bytes(events), [&](const opos::SwipeReading& s) {
+    const auto sink = [&](const opos::FramedSwipe& f) {
+        const opos::SwipeReading s = opos::ReadFramedSwipe(f);
         std::array<std::string, 3> tracks;
         if (s.failed) {
             tracks[0] = "!swipe: " + s.reason;
@@ -130,7 +224,11 @@ std::vector<std::array<std::string, 3>> Read(const std::shared_ptr<const opos::W
             }
         }
         out.push_back(tracks);
-    });
+    };
+    input.Feed(Bytes(events), kT0, sink);
+    if (const auto deadline = input.Deadline()) {
+        input.Idle(*deadline, sink);
+    }
     return out;
 }
 
@@ -256,8 +354,10 @@ TEST(WedgeInputTest, WrongLayoutSetSaysWhatIsLikelyWrong)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.reader) + " read as " + row.set + ": " + row.swipe);
+        // What follows the first wrong key may also read as the start of
+        // another swipe (']' types '+' on German): the first swipe tells.
         const auto got = Read(Keymap(row.set), StrokeEvents(StrokesFor(row.reader, "", row.swipe)));
-        ASSERT_EQ(got.size(), 1U);
+        ASSERT_GE(got.size(), 1U);
         EXPECT_EQ(got[0][0], row.reason);
     }
     // Read under the layout it types in, the German reader's card reads.
@@ -604,7 +704,15 @@ TEST(WedgeServiceTest, OpenFailsWithAMessageThatSaysWhatToDo)
         {"unknown variant",
          {{"Device", "/dev/null"}, {"Layout", "fr"}, {"Variant", "nosuch"}},
          "Variant \"nosuch\" is not a variant of the keyboard layout fr"},
-        {"misspelt setting", {{"device", "/dev/null"}}, "unknown setting \"device\""},
+        {"misspelt setting",
+         {{"device", "/dev/null"}},
+         "unknown setting \"device\"; the settings are Device, Layout, Variant, Terminator, TrackTerminator, "
+         "LrcAfterEtx, Preamble and Postamble"},
+        {"bad terminator", {{"Device", "/dev/null"}, {"Terminator", "Tab"}}, "Terminator \"Tab\" must be CR, LF, CRLF"},
+        {"bad track terminator",
+         {{"Device", "/dev/null"}, {"TrackTerminator", "Always"}},
+         "TrackTerminator \"Always\" must be Auto, Yes or No"},
+        {"bad preamble", {{"Device", "/dev/null"}, {"Preamble", "%%"}}, "Preamble \"%%\" must be at most 15"},
         {"not an input device", {{"Device", "/dev/null"}}, "/dev/null is not an input event device"},
     };
     for (const Row& row : rows) {
