@@ -9,7 +9,8 @@
 // track never holds a character that starts a track: no cut-off frame is
 // glued into data. The framer keeps no more than its bound, hands on no
 // swipe longer than it, ends everything once the gap has passed, and keeps
-// nothing after a reset.
+// nothing after a reset. A 0x1A byte is fed as a key told in words, whose
+// words stay with their byte wherever the framer cuts.
 #include "codec/track_codec.h"
 #include "readers/swipe_framer.h"
 #include "readers/swipe_text.h"
@@ -70,7 +71,28 @@ void CheckFramed(const opos::FramedSwipe& framed, const opos::FramingSettings& s
     if (settings.terminator != opos::SwipeTerminator::CRLF) {
         Check(framed.text.find_first_of("\r\n") == std::string::npos);
     }
+    // The words of keys that typed nothing stay with their bytes.
+    std::size_t last = 0;
+    for (const auto& [pos, what] : framed.untyped) {
+        Check(pos < framed.text.size() && framed.text[pos] == opos::kUntypedKey && !what.empty());
+        Check(pos >= last);
+        last = pos + 1;
+    }
     CheckSwipe(opos::ReadFramedSwipe(framed));
+}
+
+// Feeds bytes as a keyboard reader's input would: a kUntypedKey byte is a
+// key told in words, as the wedge reader feeds one.
+void FeedKeys(opos::SwipeFramer& framer, std::string_view bytes, opos::SwipeFramer::Clock::time_point at,
+              const opos::SwipeFramer::Sink& sink)
+{
+    for (std::size_t k = bytes.find(opos::kUntypedKey); k != std::string_view::npos;
+         k = bytes.find(opos::kUntypedKey)) {
+        framer.Feed(bytes.substr(0, k), at, sink);
+        framer.FeedUntyped("key " + std::to_string(k), at, sink);
+        bytes.remove_prefix(k + 1);
+    }
+    framer.Feed(bytes, at, sink);
 }
 
 // Every framing: each terminator, with and without waiting for a track
@@ -124,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto byte = static_cast<std::uint8_t>(stream[i]);
         const bool cut = timing != 0 && (byte & 0x0F) == (timing & 0x0F);
         if (cut || i + 1 == stream.size()) {
-            framer.Feed(stream.substr(from, i + 1 - from), now, sink);
+            FeedKeys(framer, stream.substr(from, i + 1 - from), now, sink);
             from = i + 1;
             const std::size_t which = (i + 1 < stream.size() ? static_cast<std::uint8_t>(stream[i + 1]) : byte) >> 6;
             now += pauses[which];
@@ -143,9 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same stream with a reset part way through leaves nothing behind.
     opos::SwipeFramer again(settings);
-    again.Feed(stream.substr(0, stream.size() / 2), Clock::time_point{}, sink);
+    FeedKeys(again, stream.substr(0, stream.size() / 2), Clock::time_point{}, sink);
     again.Reset();
     Check(!again.Pending());
-    again.Feed(stream.substr(stream.size() / 2), Clock::time_point{}, sink);
+    FeedKeys(again, stream.substr(stream.size() / 2), Clock::time_point{}, sink);
     return 0;
 }
