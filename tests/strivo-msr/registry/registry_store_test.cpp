@@ -232,6 +232,14 @@ TEST(RegistryStore, DefaultPathFollowsXdgDataHome)
 
 // ---- Damaged files ---------------------------------------------------------
 
+// text, count times over.
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 struct DamagedRow {
     const char* label;
     std::string bytes;
@@ -259,6 +267,16 @@ const DamagedRow kDamaged[] = {
     {"unknown value type", "REGEDIT4\n\n[HKEY_USERS]\n\"A\"=hex:01,02\n", 4, "expected a quoted string"},
     {"raw control byte in string", std::string("REGEDIT4\n\n[HKEY_USERS]\n\"A\"=\"a\x01\"\n"), 4, "control character"},
     {"NUL in section", std::string("REGEDIT4\n\n[HKEY_USERS\\a\0b]\n", 27), 3, "control character"},
+    // Limits: nothing the program writes comes near them.
+    {"section deeper than the registrar nests keys",
+     "REGEDIT4\n\n[HKEY_USERS]\n\n[HKEY_USERS" + Repeat("\\k", 64) + "]\n", 5, "deeper than 64 levels"},
+    {"file larger than the program writes", "REGEDIT4\n\n[HKEY_USERS]\n\"A\"=\"" + std::string(1 << 20, 'x') + "\"\n",
+     4, "larger than 1 MiB"},
+    // 34 KB that written again would take about 1.1 MB: one deep section
+    // of long key names becomes a section per key with its full path.
+    {"small file that would grow past the limit when written",
+     "REGEDIT4\n\n[HKEY_USERS" + Repeat("\\" + std::string(540, 'k'), 63) + "]\n", 3,
+     "written again, the file would be larger than 1 MiB"},
 };
 
 TEST(RegistryFile, DamagedFileIsAnErrorNamingFileAndLineAndIsLeftAlone)
@@ -436,12 +454,12 @@ TEST(RegistryStore, DeepestKeyAFileCanHoldRoundTrips)
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     ASSERT_TRUE(store.Modify([](reg::Key& r) {
-        r.Create(DeepPath(511)).values["Deep"] = reg::Value::Dword(7);
+        r.Create(DeepPath(63)).values["Deep"] = reg::Value::Dword(7);
         return true;
     }));
     bool found = false;
     ASSERT_TRUE(store.Read([&](const reg::Key& root) {
-        const reg::Key* k = root.Find(DeepPath(511));
+        const reg::Key* k = root.Find(DeepPath(63));
         found = k != nullptr && k->values.count("Deep") == 1;
     }));
     EXPECT_TRUE(found);
@@ -459,8 +477,13 @@ TEST(RegistryStore, UnstorableNamesAreRefusedAndNothingIsWritten)
         {"newline in a key name", [](reg::Key& r) { r.Child("HKEY_USERS").Child("a\nb"); }},
         {"empty key name", [](reg::Key& r) { r.Child("HKEY_USERS").Child(""); }},
         {"value at the root", [](reg::Key& r) { r.values["x"] = reg::Value::Dword(1); }},
-        // The hive and 512 keys below it: one level more than a file section may hold.
-        {"key path deeper than a section may be", [](reg::Key& r) { r.Create(DeepPath(512)); }},
+        // The hive and 64 keys below it: one level more than a file section may hold.
+        {"key path deeper than a section may be", [](reg::Key& r) { r.Create(DeepPath(64)); }},
+        {"more than the file may hold",
+         [](reg::Key& r) {
+             reg::Key& k = r.Child("HKEY_USERS");
+             for (int i = 0; i < 20; ++i) k.Child("k" + std::to_string(i)).defaultValue = std::string(60000, 'v');
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
