@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -512,6 +514,105 @@ TEST(RegistryStore, ExceptionsFromTheCallbackBecomeErrors)
     EXPECT_FALSE(s.ok);
     EXPECT_NE(s.message.find("boom"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(store.path()));
+}
+
+// ---- Symbolic links --------------------------------------------------------
+
+// Runs body with file access as user uid on this thread (the kernel checks
+// links and permissions against it), then as before.
+template <class F>
+auto AsUser(uid_t uid, F body)
+{
+    const int oldUid = ::setfsuid(uid);
+    const auto result = body();
+    ::setfsuid(static_cast<uid_t>(oldUid));
+    return result;
+}
+
+constexpr uid_t kOperator = 65534;  // "nobody", the user the store runs as when the test runs as root
+constexpr uid_t kThirdUser = 4242;  // neither the operator nor the folder's owner
+
+std::string OwnerText(uid_t uid)
+{
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw != nullptr ? std::string(pw->pw_name) + " (user ID " + std::to_string(uid) + ")"
+                         : "user ID " + std::to_string(uid);
+}
+
+// registry.reg as a link to the user's own file, planted in a folder by its
+// owner: written through where the kernel's protected_symlinks rule would
+// follow it (the target stays the file, the link stays a link), refused
+// with its owner named where it would not.
+struct StoreLinkRow {
+    const char* name;
+    bool usersLink;     // else a third user's
+    mode_t folderMode;  // of the folder that holds the link
+    bool folderOfLinkOwner;
+    bool followed;
+};
+
+const StoreLinkRow kStoreLinkRows[] = {
+    {"user's link in a sticky folder open to all", true, 01777, false, true},
+    {"another user's link in a sticky folder open to all", false, 01777, false, false},
+    {"another user's link in that user's own sticky folder", false, 01777, true, true},
+    {"another user's link in a folder open to all, not sticky", false, 0777, false, true},
+};
+
+TEST(RegistryStore, LinkedFileIsWrittenThroughOnlyWhereTheKernelWouldFollowTheLink)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? kOperator : ::geteuid();
+    const std::string kept = "REGEDIT4\n\n[HKEY_USERS]\n\n[HKEY_USERS\\Kept]\n\n";
+    for (const StoreLinkRow& row : kStoreLinkRows) {
+        SCOPED_TRACE(row.name);
+        if ((!row.usersLink || row.folderOfLinkOwner) && !root) {
+            std::printf("[ SKIPPED  ] row \"%s\": a link of another user needs root\n", row.name);
+            continue;
+        }
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string home = dir.path() + "/home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        const std::string target = home + "/registry.reg";
+        WriteBytes(target, kept);
+        ASSERT_EQ(::chown(home.c_str(), user, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(target.c_str(), user, static_cast<gid_t>(-1)), 0);
+        const uid_t linkOwner = row.usersLink ? user : kThirdUser;
+        const std::string shared = dir.path() + "/shared";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOfLinkOwner ? linkOwner : ::geteuid(), static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+        const std::string link = shared + "/registry.reg";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), linkOwner, static_cast<gid_t>(-1)), 0);
+
+        reg::Store store(link);
+        const reg::Status changed = AsUser(user, [&] {
+            return store.Modify([](reg::Key& r) {
+                r.Create("HKEY_USERS\\Added");
+                return true;
+            });
+        });
+        bool readerRan = false;
+        const reg::Status read = AsUser(user, [&] { return store.Read([&](const reg::Key&) { readerRan = true; }); });
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        if (row.followed) {
+            EXPECT_TRUE(changed.ok) << changed.message;
+            EXPECT_TRUE(read.ok) << read.message;
+            EXPECT_NE(ReadBytes(target).find("[HKEY_USERS\\Added]"), std::string::npos);
+        } else {
+            const std::string message = "registry file " + link + ": " + link + " is a symbolic link that belongs to " +
+                                        OwnerText(kThirdUser) + ", in a folder that anyone may write to";
+            EXPECT_FALSE(changed.ok);
+            EXPECT_EQ(changed.message.rfind(message, 0), 0u) << changed.message;
+            EXPECT_FALSE(read.ok);
+            EXPECT_FALSE(readerRan);
+            EXPECT_EQ(ReadBytes(target), kept);
+        }
+        ::chmod(shared.c_str(), 0700);
+    }
 }
 
 }  // namespace
