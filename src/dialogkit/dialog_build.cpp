@@ -61,6 +61,8 @@ DialogWindow* MakeWindow(Dialog* dlg, QWidget* parentWidget, bool child, const Q
     w->setFixedSize(dlg->DuToPixelsX(tpl.cx), dlg->DuToPixelsY(tpl.cy));
     w->setAccessibleName(caption);
     if (child) {
+        // A tab page to assistive technology (see PageInterface).
+        UseLayerInterface(w);
         // Created hidden: a child shows only when the program shows it.
         w->setHidden(true);
         w->move(0, 0);

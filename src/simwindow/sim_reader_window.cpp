@@ -18,13 +18,18 @@ namespace simwindow {
 
 namespace {
 
-// On Linux Qt names a drop-down list after its current item. The console's
-// dialog layer gives a list that asks for it (the "strivoNamedList"
-// property) an interface named by its accessible name and valued by its
-// item; the interface Qt may have made already is dropped so that the
-// next request makes that one. Without the layer the list keeps Qt's.
-void NameList(QComboBox* list, const QString& name)
+// On Linux a drop-down list's accessible name is its current item, which is
+// what a screen reader speaks as its value, and the label whose buddy it is
+// names it. The console's dialog layer gives a list that asks for it (the
+// "strivoNamedList" property) its interface, which also tells whether the
+// list is open and opens it as an action; the interface Qt may have made
+// already is dropped so that the next request makes that one. Without the
+// layer the list keeps Qt's, which reads the same.
+void NameList(QComboBox* list, QLabel* label, const QString& name)
 {
+    // A screen reader reads the list's name as its value and names the
+    // list by its label, so the label carries the name.
+    label->setAccessibleName(name);
     list->setAccessibleName(name);
     list->setProperty("strivoNamedList", true);
     if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list)) {
@@ -103,8 +108,8 @@ void SimReaderWindow::BuildLayout()
     kindLabel->setBuddy(badKind_);
     auto* trackLabel = new QLabel(tr("On:"), this);
     trackLabel->setBuddy(badTrack_);
-    NameList(badKind_, tr("Fault"));
-    NameList(badTrack_, tr("Faulty track"));
+    NameList(badKind_, kindLabel, tr("Fault"));
+    NameList(badTrack_, trackLabel, tr("Faulty track"));
     bad->addWidget(kindLabel);
     bad->addWidget(badKind_);
     bad->addWidget(trackLabel);

@@ -98,13 +98,25 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->cursorPosition(), 0) << name;
         }
-        auto* kind = window->findChild<QWidget*>(QStringLiteral("badKind"));
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(kind);
-        EXPECT_EQ(face->role(), QAccessible::ComboBox);
-        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "Start sentinel");
-        const auto labels = face->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
+        // Each list as a screen reader reads it: the name is the value, the
+        // label it is labelled by names it.
+        struct ListRow {
+            const char* object;
+            const char* value;
+            const char* label;
+        };
+        for (const ListRow& row :
+             {ListRow{"badKind", "Start sentinel", "Fault"}, ListRow{"badTrack", "Track 1", "Faulty track"}}) {
+            SCOPED_TRACE(row.object);
+            auto* list = window->findChild<QWidget*>(QString::fromLatin1(row.object));
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+            EXPECT_EQ(face->role(), QAccessible::ComboBox);
+            EXPECT_EQ(face->text(QAccessible::Name).toStdString(), row.value);
+            EXPECT_EQ(face->text(QAccessible::Value).toStdString(), row.value);
+            const auto labels = face->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), row.label);
+        }
         Press(res::IDC_CLOSE);
     });
 }
