@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace simwindow {
 
@@ -34,6 +37,77 @@ void NameList(QComboBox* list, QLabel* label, const QString& name)
     list->setProperty("strivoNamedList", true);
     if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    }
+}
+
+// The room a window manager's frame takes, which Qt cannot know before a
+// window is shown: a title bar above the window, a border on its sides and
+// below, and a gap kept between two windows side by side.
+constexpr int kTitleBarRoom = 36;
+constexpr int kBorderRoom = 4;
+constexpr int kGap = 8;
+
+// The program's window that this one goes beside: the modal one that runs
+// (the console's main window), else the largest visible top-level window.
+QWidget* ProgramWindow(const QWidget* self)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != self) {
+        return modal;
+    }
+    QWidget* largest = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != self && w->isVisible() && w->isWindow() &&
+            (largest == nullptr || w->width() * w->height() > largest->width() * largest->height())) {
+            largest = w;
+        }
+    }
+    return largest;
+}
+
+// Places the window (not yet shown) fully on the screen the program's
+// window is on: beside that window, right or left, where there is room;
+// else both side by side, the program's window moved over to make room,
+// where they fit together; else the program's window at the screen's left
+// edge and this one at its right edge, level with the top of the program's
+// window, overlapping as little as they can and (on a 1024x768 screen)
+// covering neither the console's report nor its Exit button. The windows' own areas are
+// placed (not their frames, as move() would), with room for the frames.
+void PlaceBesideProgramWindow(QWidget* window)
+{
+    window->adjustSize();
+    QWidget* program = ProgramWindow(window);
+    QScreen* screen = program != nullptr ? program->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->size();
+    auto place = [](QWidget* w, int frameLeft, int frameTop) {
+        w->setGeometry(QRect(QPoint(frameLeft + kBorderRoom, frameTop + kTitleBarRoom), w->size()));
+    };
+    // Frame sizes, and the frame of the program's window.
+    const int width = size.width() + 2 * kBorderRoom;
+    const int height = size.height() + kTitleBarRoom + kBorderRoom;
+    const int rightEdge = std::max(area.left(), area.right() + 1 - width);
+    if (program == nullptr) {
+        place(window, rightEdge, area.top());
+        return;
+    }
+    const QRect beside = program->geometry().adjusted(-kBorderRoom, -kTitleBarRoom, kBorderRoom, kBorderRoom);
+    const int top = std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    if (beside.right() + 1 + kGap + width <= area.right() + 1) {
+        place(window, beside.right() + 1 + kGap, top);
+    } else if (beside.left() - kGap - width >= area.left()) {
+        place(window, beside.left() - kGap - width, top);
+    } else if (beside.width() + kGap + width <= area.width()) {
+        const int left = area.left() + (area.width() - beside.width() - kGap - width) / 2;
+        place(program, left, beside.top());
+        place(window, left + beside.width() + kGap, top);
+    } else {
+        // Too wide together: the program's window to the left edge, this one
+        // to the right edge, so that they overlap as little as they can.
+        place(program, area.left(), beside.top());
+        place(window, rightEdge, top);
     }
 }
 
@@ -235,6 +309,7 @@ void InstallSimReaderWindow()
                 return nullptr;  // no widgets in this process
             }
             auto window = std::make_unique<SimReaderWindow>(std::move(reader));
+            PlaceBesideProgramWindow(window.get());
             window->show();
             return window;
         });
