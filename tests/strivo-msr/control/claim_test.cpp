@@ -95,29 +95,46 @@ TEST_F(ClaimTest, ClaimFolderIsOneNoOtherUserCanMakeFirst)
     }
 }
 
-// The folder of the claims made first by another user: Claim fails, and the
-// control says why on its diagnostics, naming the folder and its owner.
+// The folder of the claims made first by another user, or open to others:
+// Claim fails, and the control says why on its diagnostics, naming the
+// folder and what is wrong with it. Once the folder is the user's own and
+// private again, the claim goes through.
 TEST_F(ClaimTest, ClaimFolderTakenByAnotherUserFailsTheClaimAndSaysWhy)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "giving a folder to another user needs root";
-    }
     const std::filesystem::path folder = dir_ / "run" / "strivo";
-    std::filesystem::create_directories(folder);
-    ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0);
+    struct Row {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"another user's folder", true, [&] { ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0); },
+         "it belongs to user ID 4242"},
+        {"a folder others may write to", false, [&] { ::chmod(folder.c_str(), 0777); }, "others may write to it"},
+    };
     ASSERT_EQ(c.Open(), 0);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(c.Claim(0), OPOS_E_FAILURE);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cannot claim: " + folder.string() +
-                        " is not a private folder of this user (it belongs to "
-                        "user ID 4242)"),
-              std::string::npos)
-        << said;
-    // Once the folder is the user's own again, the claim goes through.
-    ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
-    EXPECT_EQ(c.Claim(0), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && ::geteuid() != 0) {
+            std::printf("[ SKIPPED  ] row \"%s\": giving a folder to another user needs root\n", row.what);
+            continue;
+        }
+        std::filesystem::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        row.spoil();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.Claim(0), OPOS_E_FAILURE);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot claim: " + folder.string() + " is not a private folder of this user (" +
+                            row.reason + ")"),
+                  std::string::npos)
+            << said;
+        ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_EQ(c.Claim(0), 0);
+        EXPECT_EQ(c.Call(msrdisp::ReleaseDevice), 0);
+    }
 }
 
 // Lock names never collide, whatever the logical names hold, and names of
