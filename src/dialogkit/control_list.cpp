@@ -51,9 +51,12 @@ protected:
 // Qt 6's AT-SPI bridge exports no Selection and no Text for a drop-down
 // list, so Orca takes the value it speaks from the name and the label from
 // the relation ("TracksToRead: MSR_TR_1_2, combo box"); a list named after
-// its label would be read as "TracksToRead TracksToRead". The value is the
-// current item too. The name the layer gives the widget stays its
-// accessibleName, which the labelled-by relation stands for on the bus.
+// its label would be read as "TracksToRead TracksToRead". The bridge also
+// tells of a new current item (chosen by the operator or set by code) as a
+// change of the name, carrying the new name. The value is the current item
+// too. The name the layer gives the widget stays its accessibleName, which
+// the labelled-by relation stands for on the bus, or the description of a
+// list without a label.
 class ListAccessible : public LayerAccessible {
 public:
     explicit ListAccessible(QComboBox* combo) : LayerAccessible(combo, QAccessible::ComboBox) {}
