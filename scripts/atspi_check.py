@@ -460,6 +460,13 @@ def read_list(root, label, when, expected=None):
     return got
 
 
+def read_every_list(root, when):
+    """Records the reading of every drop-down list that shows in root."""
+    lists = [o for o in walk(root) if role(o) == "combo box"]
+    readings.append("%-44s every list showing: %s" % (
+        when + ":", ", ".join("%s %r" % (label_of(o), value(o)) for o in lists)))
+
+
 def report_count(main_window, setter):
     return len(re.findall(r"\t%s:\t" % setter, report(main_window)))
 
@@ -484,7 +491,9 @@ def change_list(focus, root, main_window, label, when, setter=None, direction="D
         if last != "Succeeded!":
             expected = before
             when += ", refused and put back"
-    return read_list(root, label, when, expected)
+    got = read_list(root, label, when, expected)
+    read_every_list(root, when)
+    return got
 
 
 def check_main_window(focus, main_window):
@@ -569,6 +578,7 @@ def run(app, focus):
     wait_report(main_window, r"\tSetTracksToRead:\tSucceeded!\r?\n", "SetTracksToRead: Succeeded!")
     for list_name in ("TracksToRead", "ErrorReportingType", "BinaryConversion"):
         read_list(main_window, list_name, "after Open", "MSR_TR_1_2" if list_name == "TracksToRead" else None)
+    read_every_list(main_window, "after Open")
     sim_title = "Simulated MSR - QuellorUSBMiniMSR"
     sim = window(app, sim_title)
     for list_name in ("Fault", "Faulty track"):
@@ -597,6 +607,7 @@ def run(app, focus):
         except Stop:
             check(False, "%s is not ticked after Space" % box)
     read_list(main_window, "PowerNotify", "after Claim and DeviceEnabled")
+    read_every_list(main_window, "after Claim and DeviceEnabled")
 
     # The track form of the error report names the operator's answer.
     select_tab(focus, main_window, "Track Control")
