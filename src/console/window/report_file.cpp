@@ -319,7 +319,9 @@ Result RewriteInPlace(const std::string& target, std::string_view data, const Io
 {
     // Read and write: a file that cannot be read back cannot be restored
     // after a failed write, so it is not touched.
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    // The target has no link left in it; one that appears now was put
+    // there since, and is not followed.
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return Fail(errno);
     }
@@ -381,7 +383,7 @@ Result Save(const std::string& path, std::string_view data, const Io& io, Method
 
     struct stat st {};
     bool exists = false;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::lstat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             return Fail(EISDIR);
         }
