@@ -12,6 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,12 +27,19 @@ CMsrTestDlg* g_dlg = nullptr;
 // A report of n typical entries, grown the way a session grows it: entry by
 // entry through WriteReport, so the box, its line count and its view are in
 // the state the program keeps them in (a report set in one piece would make
-// the first timed append pay for laying out the whole text).
+// the first timed append pay for laying out the whole text). A session's
+// entries come from handlers that return to the event loop, which handles
+// what each append posts (the box's scroll bar posts a change of range);
+// here that is done every 100 entries, or the queue would grow to hold one
+// event per entry.
 void FillReport(CMsrTestDlg& dlg, std::int64_t n)
 {
     dlg.OnClearReport();
     for (std::int64_t i = 0; i < n; ++i) {
         dlg.WriteReport("SetDeviceEnabled", "Failed!\r\n\t\t ErrorCode = OPOS_E_CLOSED");
+        if (i % 100 == 99) {
+            QCoreApplication::sendPostedEvents();
+        }
     }
 }
 
@@ -64,6 +76,38 @@ void BM_RefreshAllPages(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshAllPages)->Unit(benchmark::kMicrosecond);
 
+// The bytes the allocator has handed out and not had back (small and
+// large blocks), once the
+// window has handled what its changes posted (layouts, repaints; a loop of
+// appends posts thousands that a session's event loop handles as it goes).
+std::size_t HeapInUse()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // Large blocks come straight from mmap and are counted apart.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Fills the report of a fresh window with 100,000 entries, clears it and
+// prints the heap in use at each step. Clearing should give the report's
+// memory back: the goal is to end within 1 MB of the fresh window.
+void PrintHeapAfterClear(CMsrTestDlg& dlg)
+{
+    dlg.OnClearReport();
+    const std::size_t fresh = HeapInUse();
+    FillReport(dlg, 100000);
+    const std::size_t full = HeapInUse();
+    dlg.OnClearReport();
+    const std::size_t cleared = HeapInUse();
+    const double mb = 1024.0 * 1024.0;
+    std::printf("heap in use: fresh window %.2f MB, 100,000 entries %.2f MB, after Clear Report %.2f MB "
+                "(%+.2f MB against the fresh window; goal: within 1 MB)\n",
+                static_cast<double>(fresh) / mb, static_cast<double>(full) / mb, static_cast<double>(cleared) / mb,
+                (static_cast<double>(cleared) - static_cast<double>(fresh)) / mb);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +132,8 @@ int main(int argc, char** argv)
                 return;
             }
             g_dlg = &dlg;
+            // First, while the window is as fresh as it gets.
+            PrintHeapAfterClear(dlg);
             benchmark::RunSpecifiedBenchmarks();
             g_dlg = nullptr;
             dlg.EndDialog(ui::IDCANCEL);

@@ -3,7 +3,8 @@
 # operator see it: starts the built program on a private X server (Xvfb)
 # with a private D-Bus session and the accessibility bus, finds the controls
 # of the main window, its pages and the two choice dialogs by role and name
-# through AT-SPI, and works them with key presses alone (scripts/atspi_check.py).
+# through AT-SPI, and works them with key presses alone (scripts/atspi_check.py),
+# reading each drop-down list's value after every change.
 #
 #   scripts/atspi-check.sh [path/to/Strivo]   (default: build/test/bin/Strivo)
 #

@@ -10,6 +10,15 @@ External chosen with the arrow keys, a bad swipe on the simulated reader
 answered with Clear, Release, Close and Exit. The report box must show each
 step. It prints the accessibility tree (role, name, relations) of the main
 window and of the Error Response dialog, and the Tab order of each dialog.
+
+A drop-down list is read as Orca reads one from Qt 6's AT-SPI bridge, which
+exports no Selection and no Text for it: its name is its current item (the
+value spoken) and the label it is labelled by names it. The script reads
+each list's value after every change it makes (by key) and after the
+changes the program makes itself (Open sets TracksToRead; a change the
+control refuses is put back), and prints every reading at the end. The five
+tab pages must have the role of a tab page ("page tab"), not "dialog",
+which a screen reader announces as a new window.
 """
 
 import os
@@ -54,6 +63,7 @@ CHOICES = {
 }
 
 failures = []
+readings = []
 started = time.monotonic()
 
 
@@ -131,8 +141,9 @@ def children(o):
 
 
 # Roles whose children are parts of one control (the items of a list, the
-# scroll bars of an edit box), not controls of their own.
-LEAF_ROLES = ("combo box", "text", "list", "page tab")
+# scroll bars of an edit box), not controls of their own. A tab of the row
+# of tabs has none; a tab page ("page tab" too) holds the page's controls.
+LEAF_ROLES = ("combo box", "text", "list")
 
 
 def walk(o, showing_only=True):
@@ -159,7 +170,49 @@ def labelled_by(o):
     return [t for kind, t in relations(o) if kind == "labelled-by"]
 
 
+def is_tab(o):
+    """A tab of the row of tabs (a tab page has the same role)."""
+    if role(o) != "page tab":
+        return False
+    parent = o.get_parent()
+    return parent is not None and role(parent) == "page tab list"
+
+
+def strip_label(text):
+    return text.replace("&", "").rstrip(": ").strip()
+
+
+def label_of(o):
+    labels = labelled_by(o)
+    return strip_label(name(labels[0])) if labels else ""
+
+
+def control_name(o):
+    """The name a screen reader gives a control: a drop-down list's own name
+    is its value, and the label it is labelled by names it."""
+    if role(o) == "combo box":
+        return label_of(o)
+    return name(o)
+
+
+def value(o):
+    """What a screen reader reads as a drop-down list's value: its name,
+    fresh from the program."""
+    o.clear_cache()
+    return name(o)
+
+
+def items(o):
+    """The items of a drop-down list: the children of its list."""
+    for c in children(o):
+        if role(c) == "list":
+            return [name(i) for i in children(c)]
+    return []
+
+
 def describe(o):
+    if role(o) == "combo box":
+        return "combo box %r = %r" % (control_name(o), value(o))
     return "%s %r" % (role(o), name(o))
 
 
@@ -177,13 +230,9 @@ def dump(o, depth=0, lines=None):
 
 def find(root, role_name, name_text):
     for o in walk(root):
-        if role(o) == role_name and name(o) == name_text:
+        if role(o) == role_name and control_name(o) == name_text:
             return o
     return None
-
-
-def strip_label(text):
-    return text.replace("&", "").rstrip(": ").strip()
 
 
 class Focus:
@@ -301,7 +350,7 @@ def tab_to(focus, role_name, name_text, limit=60):
     seen = []
     for _ in range(limit):
         now = focus.get()
-        if now is not None and role(now) == role_name and name(now) == name_text:
+        if now is not None and role(now) == role_name and control_name(now) == name_text:
             return now
         seen.append(describe(now) if now is not None else "(nothing)")
         key_moving_focus(focus, "Tab")
@@ -320,17 +369,26 @@ def press(focus, role_name, name_text):
 
 def check_named(root, expected, where):
     """Each (role, name) is there and showing."""
-    present = {(role(o), name(o)) for o in walk(root)}
+    present = {(role(o), control_name(o)) for o in walk(root)}
     for role_name, name_text in expected:
         check((role_name, name_text) in present, "%s: no %s %r" % (where, role_name, name_text))
 
 
 def check_label(o, where):
-    """An edit box or drop-down list is named by the static text that labels it."""
+    """An edit box is named by the static text that labels it; a drop-down
+    list is labelled by one and its name is one of its items."""
     labels = labelled_by(o)
-    if check(labels, "%s: %s has no labelled-by relation" % (where, describe(o))):
-        check(strip_label(name(labels[0])) == strip_label(name(o)),
-              "%s: %s is labelled by %s" % (where, describe(o), describe(labels[0])))
+    if not check(labels, "%s: %s has no labelled-by relation" % (where, describe(o))):
+        return
+    if role(o) == "combo box":
+        check(label_of(o) != "", "%s: %s is labelled by a text without a name" % (where, describe(o)))
+        # No item is current until the program sets one (the lists of the
+        # pages before Open).
+        check(value(o) in items(o) + [""], "%s: %s has the name %r, which is none of its items %s"
+              % (where, describe(o), value(o), items(o)))
+        return
+    check(strip_label(name(labels[0])) == strip_label(name(o)),
+          "%s: %s is labelled by %s" % (where, describe(o), describe(labels[0])))
 
 
 def check_labels(root, where):
@@ -340,12 +398,12 @@ def check_labels(root, where):
             check_label(o, where)
         if role(o) in ("push button", "check box", "radio button", "combo box", "text", "page tab",
                        "page tab list"):
-            check(name(o) != "", "%s: a %s without a name" % (where, role(o)))
+            check(control_name(o) != "", "%s: a %s without a name" % (where, role(o)))
 
 
 def current_tab(main_window):
     """The tab whose page shows: selected (Qt marks it focused as well)."""
-    tabs = [t for t in walk(main_window) if role(t) == "page tab"]
+    tabs = [t for t in walk(main_window) if is_tab(t)]
     for state in (Atspi.StateType.SELECTED, Atspi.StateType.FOCUSED):
         for t in tabs:
             if states(t).contains(state):
@@ -378,9 +436,64 @@ def select_tab(focus, main_window, page):
 def page_object(main_window, page):
     """The showing page of that name (the tab itself is not the page)."""
     for o in walk(main_window):
-        if name(o) == page and role(o) not in ("page tab", "page tab list"):
+        if name(o) == page and not is_tab(o) and role(o) != "page tab list":
             return o
     return None
+
+
+def read_list(root, label, when, expected=None):
+    """Reads a drop-down list's value as a screen reader does, records the
+    reading and, when given, waits for the expected value."""
+    o = find(root, "combo box", label)
+    if not check(o is not None, "%s: no combo box labelled %r" % (when, label)):
+        return None
+    if expected is not None:
+        try:
+            wait_for(lambda: value(o) == expected, "%r to read %r" % (label, expected), 3)
+        except Stop:
+            pass
+    got = value(o)
+    readings.append("%-44s combo box labelled %r: name (value) %r" % (when + ":", label_of(o), got))
+    log("reading: %s: %s = %r" % (when, label, got))
+    if expected is not None:
+        check(got == expected, "%s: %s reads %r, not %r" % (when, label, got, expected))
+    return got
+
+
+def read_every_list(root, when):
+    """Records the reading of every drop-down list that shows in root."""
+    lists = [o for o in walk(root) if role(o) == "combo box"]
+    readings.append("%-44s every list showing: %s" % (
+        when + ":", ", ".join("%s %r" % (label_of(o), value(o)) for o in lists)))
+
+
+def report_count(main_window, setter):
+    return len(re.findall(r"\t%s:\t" % setter, report(main_window)))
+
+
+def change_list(focus, root, main_window, label, when, setter=None, direction="Down"):
+    """Tab to a drop-down list, choose its next (Down) or previous (Up) item
+    and read it: that item when the change is made, the old one when the
+    program refuses it and puts it back."""
+    o = tab_to(focus, "combo box", label)
+    before = value(o)
+    options = items(o)
+    count = report_count(main_window, setter) if setter else 0
+    key(direction)
+    step = 1 if direction == "Down" else -1
+    expected = before
+    if before in options and 0 <= options.index(before) + step < len(options):
+        expected = options[options.index(before) + step]
+    if setter:
+        wait_for(lambda: report_count(main_window, setter) > count, "a report entry " + setter, 10)
+        last = re.findall(r"\t%s:\t(Succeeded!|Failed!)" % setter, report(main_window))[-1]
+        log("report: %s: %s" % (setter, last))
+        if last != "Succeeded!":
+            expected = before
+            when += ", refused and put back"
+    got = read_list(root, label, when, expected)
+    read_every_list(root, when)
+    return got
 
 
 def check_main_window(focus, main_window):
@@ -407,8 +520,12 @@ def check_main_window(focus, main_window):
         except Stop as stop:
             check(False, str(stop))
             o = main_window
+        check(role(o) == "page tab", "page %r has the role %r, not 'page tab'" % (page, role(o)))
         check_named(o, PAGE_CONTROLS[page], "page " + page)
         check_labels(o, "page " + page)
+        for role_name, list_name in PAGE_CONTROLS[page]:
+            if role_name == "combo box":
+                read_list(o, list_name, "at start")
         log("page %r: %d controls found by role and name" % (page, len(PAGE_CONTROLS[page])))
 
 
@@ -451,13 +568,28 @@ def run(app, focus):
     print("AT-SPI tree of the main window:\n" + "\n".join(dump(main_window)), flush=True)
     check_main_window(focus, main_window)
 
+    # A change before Open: the control refuses it, the list is put back.
+    select_tab(focus, main_window, "Track Control")
+    change_list(focus, main_window, main_window, "ErrorReportingType", "Down before Open", "SetErrorReportingType")
+
     press(focus, "push button", "Open")
     wait_report(main_window, r"\tOpen:\tSucceeded!\r?\n", "Open: Succeeded!")
+    # Open sets TracksToRead to the control's tracks without track 3.
+    wait_report(main_window, r"\tSetTracksToRead:\tSucceeded!\r?\n", "SetTracksToRead: Succeeded!")
+    for list_name in ("TracksToRead", "ErrorReportingType", "BinaryConversion"):
+        read_list(main_window, list_name, "after Open", "MSR_TR_1_2" if list_name == "TracksToRead" else None)
+    read_every_list(main_window, "after Open")
     sim_title = "Simulated MSR - QuellorUSBMiniMSR"
     sim = window(app, sim_title)
     for list_name in ("Fault", "Faulty track"):
         check(find(sim, "combo box", list_name) is not None,
               "the simulated reader's window has the combo box %r" % list_name)
+        read_list(sim, list_name, "simulated reader, at start")
+    focus_window(sim_title)
+    # Down and back Up: the bad swipe below is a start sentinel on track 1.
+    for list_name in ("Fault", "Faulty track"):
+        change_list(focus, sim, main_window, list_name, "simulated reader, Down")
+        change_list(focus, sim, main_window, list_name, "simulated reader, Up", direction="Up")
     focus_window(MAIN_TITLE)
     press(focus, "push button", "Claim")
     wait_report(main_window, r"\tClaim:\tSucceeded!\r?\n", "Claim: Succeeded!")
@@ -474,12 +606,15 @@ def run(app, focus):
             wait_for(lambda: checked(find(main_window, "check box", box)), box + " ticked", 3)
         except Stop:
             check(False, "%s is not ticked after Space" % box)
+    read_list(main_window, "PowerNotify", "after Claim and DeviceEnabled")
+    read_every_list(main_window, "after Claim and DeviceEnabled")
 
     # The track form of the error report names the operator's answer.
     select_tab(focus, main_window, "Track Control")
-    tab_to(focus, "combo box", "ErrorReportingType")
-    key("Down")
+    change_list(focus, main_window, main_window, "ErrorReportingType", "Down, device enabled", "SetErrorReportingType")
     wait_report(main_window, r"\tSetErrorReportingType:\tSucceeded!\r?\n", "SetErrorReportingType: Succeeded!")
+    for list_name, setter in (("TracksToRead", "SetTracksToRead"), ("BinaryConversion", "SetBinaryConversion")):
+        change_list(focus, main_window, main_window, list_name, "Down, device enabled", setter)
 
     press(focus, "push button", "CheckHealth...")
     health = window(app, "Check Health Level")
@@ -511,6 +646,11 @@ def run(app, focus):
     for command in ("Release", "Close"):
         press(focus, "push button", command)
         wait_report(main_window, r"\t%s:\tSucceeded!\r?\n" % command, command + ": Succeeded!")
+    # Closed, the control refuses every change: each list is put back.
+    select_tab(focus, main_window, "Track Control")
+    for list_name, setter in (("ErrorReportingType", "SetErrorReportingType"), ("TracksToRead", "SetTracksToRead"),
+                              ("BinaryConversion", "SetBinaryConversion")):
+        change_list(focus, main_window, main_window, list_name, "Up after Close", setter, direction="Up")
     press(focus, "push button", "Exit")
 
 
@@ -533,6 +673,7 @@ def main(argv):
         output, _ = program.communicate(timeout=10)
     if output.strip():
         print("The program's output:\n" + output, flush=True)
+    print("AT-SPI readings of the drop-down lists:\n  " + "\n  ".join(readings), flush=True)
     log("%d check(s) failed" % len(failures) if failures else "every check holds")
     return 1 if failures else 0
 

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -87,7 +88,6 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string out = std::filesystem::absolute(argv[1]).string();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     // A registry and runtime folder of its own: the operator's real device
     // entries and claims are never touched.
@@ -96,6 +96,12 @@ int main(int argc, char** argv)
         std::perror("make_screenshot: cannot create a temporary folder");
         return 1;
     }
+    // A screen of 1280x1024 (the offscreen platform's own 800x600 would
+    // make the console shrink its font to fit).
+    const std::string screen = std::string(folder) + "/screen.json";
+    std::ofstream(screen) << "{\"screens\": [{\"name\": \"Offscreen\", \"x\": 0, \"y\": 0, \"width\": 1280, "
+                             "\"height\": 1024}]}\n";
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str(), 1);
     ::setenv("XDG_DATA_HOME", folder, 1);
     ::setenv("XDG_RUNTIME_DIR", folder, 1);
 

@@ -4,6 +4,7 @@
 
 #include "dialogkit/control_button.h"
 #include "dialogkit/control_list.h"
+#include "dialogkit/dialog_window.h"
 
 #include <QAccessible>
 #include <QWidget>
@@ -18,6 +19,9 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
     // widget is still being constructed it is not yet one of the layer's,
     // and Qt's interface is made instead (see UseLayerInterface).
     if (QAccessibleInterface* face = ButtonInterface(className, object)) {
+        return face;
+    }
+    if (QAccessibleInterface* face = PageInterface(className, object)) {
         return face;
     }
     return ListInterface(className, object);

@@ -55,6 +55,18 @@ void Control::Build(BuildContext& ctx)
     widget_->installEventFilter(ctx.window);
 }
 
+void Control::SetText(std::string_view text)
+{
+    // Assignment keeps the old buffer, so a long report cleared or replaced
+    // by a short text would hold on to all of its memory: a text that needs
+    // less than half of the buffer gets a buffer of its own size.
+    if (text.size() < text_.capacity() / 2) {
+        std::string(text).swap(text_);
+    } else {
+        text_.assign(text);
+    }
+}
+
 void Control::Place(const QRect& pixels) { widget_->setGeometry(pixels); }
 
 void Control::SetAccessibleName(const QString& name) { widget_->setAccessibleName(name); }

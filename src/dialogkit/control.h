@@ -90,7 +90,7 @@ public:
     // boxes keep "\r\n" as given, captions keep their '&' markers. Setting
     // it by code never counts as an operator event.
     virtual std::string Text() const { return text_; }
-    virtual void SetText(std::string_view text) { text_ = text; }
+    virtual void SetText(std::string_view text);
 
     // Check boxes and radio buttons; other kinds are never checked.
     virtual int Check() const { return 0; }

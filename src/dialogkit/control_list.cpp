@@ -45,17 +45,32 @@ protected:
     }
 };
 
-// A drop-down list as assistive technology sees it: named by its label,
-// valued by its current item, with the open list as its one child. On this
-// platform Qt's own interface names it after its current item instead.
+// A drop-down list as a screen reader on this desktop reads it: its name is
+// its current item and its label comes through the labelled-by relation
+// (the label whose buddy it is), with the open list as its one child.
+// Qt 6's AT-SPI bridge exports no Selection and no Text for a drop-down
+// list, so Orca takes the value it speaks from the name and the label from
+// the relation ("TracksToRead: MSR_TR_1_2, combo box"); a list named after
+// its label would be read as "TracksToRead TracksToRead". The bridge also
+// tells of a new current item (chosen by the operator or set by code) as a
+// change of the name, carrying the new name. The value is the current item
+// too. The name the layer gives the widget stays its accessibleName, which
+// the labelled-by relation stands for on the bus, or the description of a
+// list without a label.
 class ListAccessible : public LayerAccessible {
 public:
     explicit ListAccessible(QComboBox* combo) : LayerAccessible(combo, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            return Combo()->currentText();
+        if (t == QAccessible::Name || t == QAccessible::Value) {
+            return Combo()->currentIndex() < 0 ? QString() : Combo()->currentText();
+        }
+        // A list that no label names keeps the layer's name as its
+        // description, so that it is not lost.
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty() &&
+            relations(QAccessible::Label).isEmpty()) {
+            return widget()->accessibleName();
         }
         return QAccessibleWidget::text(t);
     }

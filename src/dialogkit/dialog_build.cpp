@@ -11,6 +11,7 @@
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_impl.h"
 #include "dialogkit/dialog_window.h"
+#include "dialogkit/screen_fit.h"
 
 #include <algorithm>
 
@@ -61,6 +62,8 @@ DialogWindow* MakeWindow(Dialog* dlg, QWidget* parentWidget, bool child, const Q
     w->setFixedSize(dlg->DuToPixelsX(tpl.cx), dlg->DuToPixelsY(tpl.cy));
     w->setAccessibleName(caption);
     if (child) {
+        // A tab page to assistive technology (see PageInterface).
+        UseLayerInterface(w);
         // Created hidden: a child shows only when the program shows it.
         w->setHidden(true);
         w->move(0, 0);
@@ -100,8 +103,18 @@ bool Dialog::BuildWindow(QWidget* parentWidget, bool child)
     d.result = 0;
     d.running = false;
     InstallAccessibleInterfaces();
+    // A window too large for its screen takes a smaller font, and every
+    // window and page built after it with it, so that it fits.
+    QScreen* screen = child ? nullptr : ScreenFor(parentWidget);
+    if (screen != nullptr) {
+        FitDialogFont(tpl_, screen);
+        d.units.reset();
+    }
     d.window =
         MakeWindow(this, parentWidget, child, QString::fromStdString(d.windowText.value_or(tpl_.caption)), d.icon);
+    if (screen != nullptr) {
+        PlaceOnScreen(d.window, screen);
+    }
 
     BuildContext ctx;
     ctx.dialog = this;

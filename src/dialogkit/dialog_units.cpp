@@ -6,11 +6,20 @@
 
 namespace ui {
 
+namespace {
+double g_fontScale = 1.0;
+}  // namespace
+
+double DialogFontScale() { return g_fontScale; }
+
+void SetDialogFontScale(double scale) { g_fontScale = scale; }
+
 QFont DialogFont(const DialogTemplate& tpl)
 {
     QFont font = QApplication::font();
-    if (tpl.pointSize > 0) {
-        font.setPointSize(tpl.pointSize);
+    const double size = tpl.pointSize > 0 ? tpl.pointSize : font.pointSizeF();
+    if (size > 0 && (tpl.pointSize > 0 || g_fontScale != 1.0)) {
+        font.setPointSizeF(size * g_fontScale);
     }
     return font;
 }

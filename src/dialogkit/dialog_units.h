@@ -17,8 +17,15 @@ struct BaseUnits {
 };
 
 // The font a template asks for. Its face rarely exists here, so the
-// application's default face is used at the template's point size.
+// application's default face is used at the template's point size, times
+// the dialog font scale.
 QFont DialogFont(const DialogTemplate& tpl);
+
+// The factor that every dialog built from now on takes its font size by: 1
+// unless a window had to shrink to fit a small screen (see screen_fit.h),
+// after which the windows and pages built after it shrink alike.
+double DialogFontScale();
+void SetDialogFontScale(double scale);
 BaseUnits BaseUnitsOf(const QFont& font);
 
 // The one conversion of dialog units to pixels: du * base / divisor, rounded

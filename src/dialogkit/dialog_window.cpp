@@ -1,6 +1,8 @@
 // The QDialog behind a Dialog: keys, close box, system menu and painting.
 #include "dialogkit/dialog_window.h"
 
+#include "dialogkit/accessible.h"
+
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_impl.h"
 
@@ -154,6 +156,18 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QAccessibleInterface* PageInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("ui::DialogWindow")) {
+        return nullptr;
+    }
+    auto* window = qobject_cast<DialogWindow*>(object);
+    if (window == nullptr || !window->IsChild()) {
+        return nullptr;
+    }
+    return new LayerAccessible(window, QAccessible::PageTab);
 }
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QAccessibleInterface;
+
 namespace ui {
 
 class Dialog;
@@ -22,6 +24,9 @@ public:
     // property page) instead of ignoring them (a page on a main window).
     void SetPassKeys(bool pass) { passKeys_ = pass; }
 
+    // A child window of another (a tab page), not a window of its own.
+    bool IsChild() const { return child_; }
+
     // Escape and the dialog's own rejection go to command 2.
     void reject() override;
 
@@ -37,6 +42,12 @@ private:
     bool child_ = false;
     bool passKeys_ = false;
 };
+
+// The accessible interface of a child dialog: a tab page (the pages of the
+// main window and of property sheets are the program's child dialogs), not
+// a dialog, which a screen reader would announce as a new window. nullptr
+// for any other object.
+QAccessibleInterface* PageInterface(const QString& className, QObject* object);
 
 // True for Alt+Space, the key that opens the system menu.
 bool IsSystemMenuKey(const QKeyEvent* event);

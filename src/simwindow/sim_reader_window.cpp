@@ -12,23 +12,102 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace simwindow {
 
 namespace {
 
-// On Linux Qt names a drop-down list after its current item. The console's
-// dialog layer gives a list that asks for it (the "strivoNamedList"
-// property) an interface named by its accessible name and valued by its
-// item; the interface Qt may have made already is dropped so that the
-// next request makes that one. Without the layer the list keeps Qt's.
-void NameList(QComboBox* list, const QString& name)
+// On Linux a drop-down list's accessible name is its current item, which is
+// what a screen reader speaks as its value, and the label whose buddy it is
+// names it. The console's dialog layer gives a list that asks for it (the
+// "strivoNamedList" property) its interface, which also tells whether the
+// list is open and opens it as an action; the interface Qt may have made
+// already is dropped so that the next request makes that one. Without the
+// layer the list keeps Qt's, which reads the same.
+void NameList(QComboBox* list, QLabel* label, const QString& name)
 {
+    // A screen reader reads the list's name as its value and names the
+    // list by its label, so the label carries the name.
+    label->setAccessibleName(name);
     list->setAccessibleName(name);
     list->setProperty("strivoNamedList", true);
     if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    }
+}
+
+// The room a window manager's frame takes, which Qt cannot know before a
+// window is shown: a title bar above the window, a border on its sides and
+// below, and a gap kept between two windows side by side.
+constexpr int kTitleBarRoom = 36;
+constexpr int kBorderRoom = 4;
+constexpr int kGap = 8;
+
+// The program's window that this one goes beside: the modal one that runs
+// (the console's main window), else the largest visible top-level window.
+QWidget* ProgramWindow(const QWidget* self)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != self) {
+        return modal;
+    }
+    QWidget* largest = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != self && w->isVisible() && w->isWindow() &&
+            (largest == nullptr || w->width() * w->height() > largest->width() * largest->height())) {
+            largest = w;
+        }
+    }
+    return largest;
+}
+
+// Places the window (not yet shown) fully on the screen the program's
+// window is on: beside that window, right or left, where there is room;
+// else both side by side, the program's window moved over to make room,
+// where they fit together; else the program's window at the screen's left
+// edge and this one at its right edge, level with the top of the program's
+// window, overlapping as little as they can and (on a 1024x768 screen)
+// covering neither the console's report nor its Exit button. The windows' own areas are
+// placed (not their frames, as move() would), with room for the frames.
+void PlaceBesideProgramWindow(QWidget* window)
+{
+    window->adjustSize();
+    QWidget* program = ProgramWindow(window);
+    QScreen* screen = program != nullptr ? program->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->size();
+    auto place = [](QWidget* w, int frameLeft, int frameTop) {
+        w->setGeometry(QRect(QPoint(frameLeft + kBorderRoom, frameTop + kTitleBarRoom), w->size()));
+    };
+    // Frame sizes, and the frame of the program's window.
+    const int width = size.width() + 2 * kBorderRoom;
+    const int height = size.height() + kTitleBarRoom + kBorderRoom;
+    const int rightEdge = std::max(area.left(), area.right() + 1 - width);
+    if (program == nullptr) {
+        place(window, rightEdge, area.top());
+        return;
+    }
+    const QRect beside = program->geometry().adjusted(-kBorderRoom, -kTitleBarRoom, kBorderRoom, kBorderRoom);
+    const int top = std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    if (beside.right() + 1 + kGap + width <= area.right() + 1) {
+        place(window, beside.right() + 1 + kGap, top);
+    } else if (beside.left() - kGap - width >= area.left()) {
+        place(window, beside.left() - kGap - width, top);
+    } else if (beside.width() + kGap + width <= area.width()) {
+        const int left = area.left() + (area.width() - beside.width() - kGap - width) / 2;
+        place(program, left, beside.top());
+        place(window, left + beside.width() + kGap, top);
+    } else {
+        // Too wide together: the program's window to the left edge, this one
+        // to the right edge, so that they overlap as little as they can.
+        place(program, area.left(), beside.top());
+        place(window, rightEdge, top);
     }
 }
 
@@ -103,8 +182,8 @@ void SimReaderWindow::BuildLayout()
     kindLabel->setBuddy(badKind_);
     auto* trackLabel = new QLabel(tr("On:"), this);
     trackLabel->setBuddy(badTrack_);
-    NameList(badKind_, tr("Fault"));
-    NameList(badTrack_, tr("Faulty track"));
+    NameList(badKind_, kindLabel, tr("Fault"));
+    NameList(badTrack_, trackLabel, tr("Faulty track"));
     bad->addWidget(kindLabel);
     bad->addWidget(badKind_);
     bad->addWidget(trackLabel);
@@ -230,6 +309,7 @@ void InstallSimReaderWindow()
                 return nullptr;  // no widgets in this process
             }
             auto window = std::make_unique<SimReaderWindow>(std::move(reader));
+            PlaceBesideProgramWindow(window.get());
             window->show();
             return window;
         });

@@ -37,7 +37,8 @@ const RoleRow kRoleRows[] = {
     {uitest::kRadioS1, QAccessible::RadioButton, "S1"},
     {uitest::kLineEdit, QAccessible::EditableText, "Name"},
     {uitest::kReport, QAccessible::EditableText, "Test Report"},
-    {uitest::kCombo, QAccessible::ComboBox, "Device name"},  // not its current item
+    // Its current item, which a screen reader reads as its value.
+    {uitest::kCombo, QAccessible::ComboBox, "bravo"},
     {uitest::kList, QAccessible::List, ""},
 };
 
@@ -56,8 +57,18 @@ TEST(Accessibility, EveryControlHasItsTrueRoleAndName)
         QAccessibleInterface* window = Face(dlg.Widget());
         EXPECT_EQ(window->role(), QAccessible::Dialog);
         EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Sample Dialog");
-        // A drop-down list's value is its current item.
-        EXPECT_EQ(Face(dlg.Item(uitest::kCombo))->text(QAccessible::Value).toStdString(), "bravo");
+        // A drop-down list's value is its current item; with no label to
+        // name it, its own name is its description.
+        QAccessibleInterface* list = Face(dlg.Item(uitest::kCombo));
+        EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "bravo");
+        EXPECT_EQ(list->text(QAccessible::Description).toStdString(), "Device name");
+        // Its name and value follow the current item.
+        dlg.SetCurSel(uitest::kCombo, 2);
+        EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Charlie");
+        EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "Charlie");
+        dlg.SetCurSel(uitest::kCombo, -1);
+        EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "");
+        dlg.SetCurSel(uitest::kCombo, 1);
         // Radio buttons and check boxes say whether they are checked.
         dlg.CheckDlgButton(uitest::kRadioA2, 1);
         EXPECT_TRUE(Face(dlg.Item(uitest::kRadioA2))->state().checked);
@@ -88,6 +99,8 @@ TEST(Accessibility, DialogTextNamesAChildWindowThatShowsNoCaption)
     page.SetWindowText("Before creation");
     RunModal(main, [&](ui::ModalView&) {
         ASSERT_TRUE(page.Create(&main));
+        // A child dialog is a tab page, not a window of its own.
+        EXPECT_EQ(Face(page.Widget())->role(), QAccessible::PageTab);
         EXPECT_EQ(Face(page.Widget())->text(QAccessible::Name).toStdString(), "Before creation");
         page.SetWindowText("Control");
         EXPECT_EQ(page.Caption(), "Control");

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -353,6 +354,42 @@ TEST(DialogUnits, WindowAndControlsScaleWithTheDialogFont)
                       (ui::Rect{dlg.DuToPixelsX(240), dlg.DuToPixelsY(39), dlg.DuToPixelsX(50), dlg.DuToPixelsY(14)}));
         });
     }
+}
+
+// A dialog taller or wider than its screen is built with a smaller font, so
+// that it fits with its frame and title bar (36 and 4 pixels of room), and
+// is placed inside the screen's available area; the windows built after it
+// keep the smaller font. Rows: the template's size in dialog units.
+TEST(DialogUnits, DialogTooLargeForTheScreenShrinksToFitIt)
+{
+    struct Row {
+        const char* name;
+        int cx;
+        int cy;
+        bool shrinks;
+    };
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    const Row rows[] = {
+        {"fits", 300, 220, false},
+        {"taller than the screen", 300, area.height() / 2 + 100, true},
+        {"wider than the screen", area.width() / 2 + 100, 220, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::SetDialogFontScale(1.0);
+        ui::DialogTemplate t = uitest::SampleTemplate();
+        t.cx = row.cx;
+        t.cy = row.cy;
+        Probe dlg(t);
+        RunModal(dlg, [&](ui::ModalView&) {
+            const QRect frame = dlg.Widget()->geometry().adjusted(-4, -36, 4, 4);
+            EXPECT_TRUE(area.contains(frame)) << "window with frame " << frame.width() << "x" << frame.height()
+                                              << " at (" << frame.x() << "," << frame.y() << ")";
+            EXPECT_EQ(ui::DialogFontScale() < 1.0, row.shrinks);
+            EXPECT_DOUBLE_EQ(dlg.Widget()->font().pointSizeF(), t.pointSize * ui::DialogFontScale());
+        });
+    }
+    ui::SetDialogFontScale(1.0);
 }
 
 }  // namespace

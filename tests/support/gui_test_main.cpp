@@ -1,5 +1,6 @@
-// The main() of every GUI test program: Qt's offscreen platform unless the
-// environment names another, the dialog layer's application, the operator
+// The main() of every GUI test program: Qt's offscreen platform (with a
+// screen of a set size) unless the environment names another platform, the
+// dialog layer's application, the operator
 // seam armed so that a modal nobody answers fails instead of waiting for a
 // person, then all tests.
 #include "dialogkit/application.h"
@@ -10,8 +11,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -50,10 +57,34 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
+// The offscreen platform's screen: 1280x1024 like the accessibility check's
+// X server (the platform's own 800x600 is smaller than the console's
+// window), or the size STRIVO_TEST_SCREEN gives ("1024x768"). Written to a
+// configuration file in the temporary folder that the platform reads.
+std::string OffscreenPlatform()
+{
+    int width = 1280;
+    int height = 1024;
+    if (const char* size = std::getenv("STRIVO_TEST_SCREEN")) {
+        std::sscanf(size, "%dx%d", &width, &height);
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("strivo-screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json"))
+                                 .string();
+    // Written whole under a name of its own and renamed into place: test
+    // programs started side by side never read half a file.
+    const std::string mine = path + "." + std::to_string(::getpid());
+    std::ofstream(mine) << "{\"screens\": [{\"name\": \"Offscreen\", \"x\": 0, \"y\": 0, \"width\": " << width
+                        << ", \"height\": " << height << "}]}\n";
+    std::filesystem::rename(mine, path);
+    return "offscreen:configfile=" + path;
+}
+
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform == nullptr || std::string(platform) == "offscreen") {
+        setenv("QT_QPA_PLATFORM", OffscreenPlatform().c_str(), 1);
     }
     previousHandler = qInstallMessageHandler(QuietOffscreen);
     ui::InitApplication(argc, argv);

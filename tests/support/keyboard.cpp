@@ -23,7 +23,23 @@ std::string AccessibleName(QWidget* w)
         return {};
     }
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-    return face == nullptr ? std::string() : face->text(QAccessible::Name).toStdString();
+    if (face == nullptr) {
+        return {};
+    }
+    // A drop-down list's name is its value; a screen reader names it by the
+    // label it is labelled by, or a list without one by its description.
+    if (face->role() == QAccessible::ComboBox) {
+        const auto labels = face->relations(QAccessible::Label);
+        if (!labels.isEmpty()) {
+            std::string label = labels.front().first->text(QAccessible::Name).toStdString();
+            while (!label.empty() && (label.back() == ':' || label.back() == ' ')) {
+                label.pop_back();
+            }
+            return label;
+        }
+        return face->text(QAccessible::Description).toStdString();
+    }
+    return face->text(QAccessible::Name).toStdString();
 }
 
 std::string FocusName(QWidget* window) { return AccessibleName(FocusOf(window)); }

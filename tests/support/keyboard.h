@@ -19,7 +19,10 @@ QWidget* FocusOf(QWidget* window);
 // Presses and releases key on the widget that has the focus in window.
 void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// The name assistive technology gives to w ("" for null).
+// The name assistive technology gives to w ("" for null): its accessible
+// name, or for a drop-down list (whose accessible name is its value) the
+// text of its label without the colon (its description when no label
+// names it).
 std::string AccessibleName(QWidget* w);
 // The name of the focus widget of window.
 std::string FocusName(QWidget* window);

@@ -5,11 +5,15 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -65,18 +69,93 @@ Failure Classify(int error)
 
 Result Fail(int error) { return Result{Classify(error), error}; }
 
-// The file the operator means: a symbolic link is followed so that its
-// target, not the link, receives the report.
-std::string ResolveTarget(const std::string& path)
+// The calling thread's file-system user ID, which the kernel checks links
+// against: setfsuid() given an ID it cannot take changes nothing and
+// answers the current one.
+uid_t FileSystemUid() { return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))); }
+
+// The kernel's protected_symlinks rule: a link is followed when it is the
+// follower's own, when its folder is not both sticky and writable by
+// everyone, or when the folder's owner owns the link too.
+bool MayFollow(const struct stat& link, const struct stat& folder, uid_t follower)
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec) {
-            return target.string();
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return link.st_uid == follower || !shared || folder.st_uid == link.st_uid;
+}
+
+// Adds the components of path to todo, which is walked from its back.
+void PushComponents(std::vector<std::string>& todo, const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
         }
+        start = end + 1;
     }
-    return path;
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+}
+
+// The file the operator means. The save itself resolves the links on the
+// path (the rename at the end would replace a link instead of writing
+// through it), so it applies the kernel's rule to each link itself,
+// whatever the system's setting: in a shared sticky folder such as /tmp
+// only the operator's own links are followed, and another user's link
+// there cannot lead the report over one of the operator's files.
+Result ResolveTarget(const std::string& path, std::string& target)
+{
+    std::vector<std::string> todo;
+    PushComponents(todo, path);
+    // done never holds a link, so ".." in it is its folder's parent.
+    std::string done = path.front() == '/' ? "" : ".";
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string part = todo.back();
+        todo.pop_back();
+        if (part == ".") {
+            continue;
+        }
+        const std::string next = done + "/" + part;
+        struct stat link {};
+        struct stat folder {};
+        if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+            ::stat(done.empty() ? "/" : done.c_str(), &folder) != 0) {
+            done = next;  // a missing part is for the save's own calls to report
+            continue;
+        }
+        if (!MayFollow(link, folder, FileSystemUid())) {
+            Result refused{Failure::UntrustedLink, EPERM};
+            refused.link = next;
+            refused.linkOwner = link.st_uid;
+            return refused;
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(next.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() || ++links > 40) {
+            return Fail(n <= 0 ? ENOENT : ELOOP);
+        }
+        const std::string to(buffer.data(), static_cast<std::size_t>(n));
+        if (to.front() == '/') {
+            done.clear();
+        }
+        PushComponents(todo, to);
+    }
+    target = done.empty() ? "/" : done;
+    return Result{};
+}
+
+// "name (user ID n)" for a user, or the number alone when it has no name.
+std::string UserName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return std::string(found->pw_name) + " (user ID " + std::to_string(uid) + ")";
+    }
+    return "user ID " + std::to_string(uid);
 }
 
 // Closes fd and removes the temporary file.
@@ -240,7 +319,9 @@ Result RewriteInPlace(const std::string& target, std::string_view data, const Io
 {
     // Read and write: a file that cannot be read back cannot be restored
     // after a failed write, so it is not touched.
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    // The target has no link left in it; one that appears now was put
+    // there since, and is not followed.
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return Fail(errno);
     }
@@ -295,11 +376,14 @@ Result Save(const std::string& path, std::string_view data, const Io& io, Method
     if (path.empty()) {
         return Result{Failure::BadPath, ENOENT};
     }
-    const std::string target = ResolveTarget(path);
+    std::string target;
+    if (const Result resolved = ResolveTarget(path, target); !resolved.ok()) {
+        return resolved;
+    }
 
     struct stat st {};
     bool exists = false;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::lstat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             return Fail(EISDIR);
         }
@@ -346,6 +430,11 @@ std::string FailureMessage(const Result& result, const std::string& path)
         return "Disk full while accessing " + path + ".";
     case Failure::BadPath:
         return path + " contains an invalid path.";
+    case Failure::UntrustedLink:
+        return "The report was not saved: " + result.link + " is a symbolic link that belongs to " +
+               UserName(result.linkOwner) +
+               ", in a folder that anyone may write to. Links there are followed only when they are your "
+               "own, so that nobody can lead your report over another file. Choose another name.";
     case Failure::Other:
         break;
     }

@@ -21,15 +21,23 @@ namespace report_file {
 
 enum class Failure {
     None,
-    AccessDenied,  // no permission, read-only file system, target is a folder
-    DiskFull,      // no space left, quota or file-size limit reached
-    BadPath,       // the folder does not exist or a part of it is no folder
-    Other,         // any other failure of the system calls
+    AccessDenied,   // no permission, read-only file system, target is a folder
+    DiskFull,       // no space left, quota or file-size limit reached
+    BadPath,        // the folder does not exist or a part of it is no folder
+    UntrustedLink,  // a link on the path that the kernel's protected_symlinks rule would not follow
+    Other,          // any other failure of the system calls
 };
 
 struct Result {
+    Result() = default;
+    Result(Failure f, int e) : failure(f), error(e) {}
+
     Failure failure = Failure::None;
     int error = 0;  // the errno that caused it (0 for a short write)
+    // UntrustedLink: the link (its place with the links before it
+    // resolved) and its owner.
+    std::string link;
+    uid_t linkOwner = 0;
     bool ok() const { return failure == Failure::None; }
 };
 
@@ -50,8 +58,12 @@ enum class Method {
     InPlace,   // the existing file rewritten
 };
 
-// Writes exactly the bytes of data to path (a symbolic link is followed to
-// its target). On failure the file at path holds what it held before and no
+// Writes exactly the bytes of data to path. A symbolic link on the path is
+// followed to its target only where the kernel's protected_symlinks rule
+// would follow it: the link belongs to the caller (its file-system user
+// ID), or its folder is not both sticky and writable by everyone, or the
+// folder's owner owns the link too; any other link is refused as
+// UntrustedLink, whatever the system's own setting. On failure the file at path holds what it held before and no
 // temporary file is left behind. An existing file that the process may not
 // write is refused as AccessDenied. *method, when given, tells how a
 // successful save was done.

@@ -1,6 +1,7 @@
 // The cross-process claim lock (flock on a per-device file).
 #include "strivo/msr/claim_lock.h"
 
+#include "control/claim_folder.h"
 #include "control/sha256.h"
 
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,14 +21,56 @@ namespace opos {
 
 namespace {
 
-std::string RuntimeFolder()
+// The user's home folder from the user database, or $HOME for a user
+// that has no entry there.
+std::string HomeOf(uid_t uid)
 {
-    // XDG says a relative XDG_RUNTIME_DIR is invalid and is to be ignored.
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/strivo";
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
     }
-    return "/tmp/strivo-" + std::to_string(::getuid());
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? home : "";
+}
+
+// A folder that is no link, belongs to uid and that nobody else may write.
+bool IsPrivateFolder(const std::string& folder, uid_t uid)
+{
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Creates the missing folders from below base down to folder (mode 0700);
+// base itself must exist.
+void MakeFoldersBelow(const std::string& base, const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', base.size() + 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    }
+}
+
+// Why folder cannot hold claims, for the error.
+std::string NotPrivateReason(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return "it is a symbolic link";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "it is not a folder";
+    }
+    if (st.st_uid != ::geteuid()) {
+        return "it belongs to user ID " + std::to_string(st.st_uid);
+    }
+    return "others may write to it";
 }
 
 // The longest encoded name used as it is; longer names are shortened (the
@@ -78,13 +123,36 @@ std::string LockFileName(const std::string& logicalName)
 
 }  // namespace
 
+ClaimPlaces SystemClaimPlaces()
+{
+    ClaimPlaces places;
+    places.runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    places.runUser = "/run/user";
+    places.uid = ::geteuid();
+    places.home = HomeOf(places.uid);
+    return places;
+}
+
+std::string ClaimFolder(const ClaimPlaces& places)
+{
+    // XDG says a relative XDG_RUNTIME_DIR is invalid and is to be ignored.
+    if (places.runtimeDir != nullptr && places.runtimeDir[0] == '/') {
+        return std::string(places.runtimeDir) + "/strivo";
+    }
+    const std::string session = places.runUser + "/" + std::to_string(places.uid);
+    if (IsPrivateFolder(session, places.uid)) {
+        return session + "/strivo";
+    }
+    return places.home + "/.cache/strivo/claims";
+}
+
 ClaimLock::ClaimLock(std::string logicalName) : path_(PathFor(logicalName)) {}
 
 ClaimLock::~ClaimLock() { Release(); }
 
 std::string ClaimLock::PathFor(const std::string& logicalName)
 {
-    return RuntimeFolder() + "/" + LockFileName(logicalName);
+    return ClaimFolder(SystemClaimPlaces()) + "/" + LockFileName(logicalName);
 }
 
 ClaimLock::Result ClaimLock::Acquire(std::int32_t timeoutMs)
@@ -93,22 +161,21 @@ ClaimLock::Result ClaimLock::Acquire(std::int32_t timeoutMs)
         return Result::Acquired;
     }
     const std::string folder = path_.substr(0, path_.rfind('/'));
+    // The folder under the home folder may need its parents (~/.cache).
+    if (const std::string home = HomeOf(::geteuid()); !home.empty() && folder.rfind(home + "/", 0) == 0) {
+        MakeFoldersBelow(home, folder);
+    }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error_ = "cannot create " + folder + ": " + std::strerror(errno);
         return Result::Failed;
     }
-    // Under /tmp anyone may have made the folder first: a folder that is a
-    // link, belongs to another user or that others may write to would let
-    // them hold or swap the lock file, so only a private folder of ours is
-    // used, and the lock file itself is never followed as a link.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) {
-        error_ = "cannot check " + folder + ": " + std::strerror(errno);
-        return Result::Failed;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        error_ = folder + " is not a private folder of this user (it is a link, another user's, or "
-                          "writable by others); remove it and claim again";
+    // A folder that is a link, belongs to another user or that others may
+    // write to would let them hold or swap the lock file, so only a private
+    // folder of ours is used, and the lock file itself is never followed as
+    // a link.
+    if (!IsPrivateFolder(folder, ::geteuid())) {
+        error_ = folder + " is not a private folder of this user (" + NotPrivateReason(folder) +
+                 "), so it cannot hold claims; remove it, or set XDG_RUNTIME_DIR to a private folder of yours";
         return Result::Failed;
     }
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

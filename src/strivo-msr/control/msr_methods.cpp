@@ -124,6 +124,9 @@ std::int32_t MsrControl::Impl::Claim(std::int32_t timeout)
     case ClaimLock::Result::TimedOut:
         return OPOS_E_TIMEOUT;
     case ClaimLock::Result::Failed:
+        // The result code cannot say why; the lock's reason goes to the
+        // library's diagnostics.
+        Diagnose("cannot claim: " + claimLock->error());
         return OPOS_E_FAILURE;
     }
     if (std::int32_t rc = service->Claim(); rc != OPOS_SUCCESS) {

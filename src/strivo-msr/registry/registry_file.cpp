@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace reg::detail {
 
@@ -12,7 +13,20 @@ namespace {
 constexpr std::array<std::string_view, 5> kHives = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                                     "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
-constexpr int kMaxDepth = 512;
+// The deepest key the registrar writes (a hive and 63 keys below it) and
+// the most text the program ever keeps in the store. A file beyond either
+// was not written by the program, and rewriting it could make it far larger
+// (every key gets a section of its own with its full path), so it is
+// refused when it is read, before anything is written.
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The size of a section of the written file beside its path: the brackets,
+// the line end and the blank line after the section.
+constexpr std::size_t kSectionFrame = 4;
+// How much a value line can grow when written again: a short dword is
+// written with all 8 digits, a raw tab as an escape.
+constexpr std::size_t kValueLineGrowth = 8;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -129,7 +143,9 @@ void WriteQuoted(std::string_view s, std::string& out)
     out += '"';
 }
 
-bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& what)
+// Parses a section header into the tree. written grows by the sections
+// that writing the tree would add for the keys this header creates.
+bool ParseSection(std::string_view line, Key& root, Key*& current, std::size_t& written, std::string& what)
 {
     if (line.size() < 2 || line.back() != ']') {
         what = "bad section header (expected [KEY\\PATH])";
@@ -142,7 +158,8 @@ bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& 
     int depth = 0;
     while (true) {
         if (++depth > kMaxDepth) {
-            what = "bad section header (key path deeper than 512 levels)";
+            what = "bad section header (key path deeper than " + std::to_string(kMaxDepth) +
+                   " levels, more than the program ever writes)";
             return false;
         }
         const std::size_t end = path.find('\\', start);
@@ -163,7 +180,11 @@ bool ParseSection(std::string_view line, Key& root, Key*& current, std::string& 
             return false;
         }
         first = false;
-        key = &key->Child(std::string(part));
+        const std::string name(part);
+        if (key->children().find(name) == key->children().end()) {
+            written += (end == std::string_view::npos ? path.size() : end) + kSectionFrame;
+        }
+        key = &key->Child(name);
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -251,7 +272,13 @@ bool CheckKeyName(const std::string& name, std::string& what)
 bool WriteKey(const Key& key, const std::string& path, int depth, std::string& out, std::string& what)
 {
     if (depth > kMaxDepth) {
-        what = "key \"" + Printable(path) + "\" cannot be stored (deeper than 512 levels)";
+        what =
+            "key \"" + Printable(path) + "\" cannot be stored (deeper than " + std::to_string(kMaxDepth) + " levels)";
+        return false;
+    }
+    if (out.size() > kMaxFileBytes) {
+        what = "key \"" + Printable(path) + "\" cannot be stored (the file would be larger than " +
+               std::to_string(kMaxFileBytes >> 20) + " MiB)";
         return false;
     }
     out += '[';
@@ -305,12 +332,21 @@ bool ParseRegistryText(std::string_view text, Key& root, int& line, std::string&
     if (text.empty()) return true;  // a file of no bytes holds no keys
     Key* current = nullptr;
     std::size_t pos = 0;
+    // What writing the tree read so far would take: the header, then each
+    // new key's section and each value line.
+    std::size_t written = 10;
+    const std::string tooLarge =
+        " larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, more than the program ever writes";
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view l = text.substr(pos, end - pos);
         pos = end + 1;
         ++line;
+        if (end > kMaxFileBytes) {
+            what = "the file is" + tooLarge;
+            return false;
+        }
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         if (line == 1) {
             if (l != "REGEDIT4") {
@@ -321,14 +357,19 @@ bool ParseRegistryText(std::string_view text, Key& root, int& line, std::string&
         }
         if (l.empty() || l[0] == ';') continue;
         if (l[0] == '[') {
-            if (!ParseSection(l, root, current, what)) return false;
-            continue;
-        }
-        if (!current) {
+            if (!ParseSection(l, root, current, written, what)) return false;
+        } else if (!current) {
             what = "value line before the first section";
             return false;
+        } else {
+            if (!ParseValueLine(l, *current, what)) return false;
+            written += l.size() + kValueLineGrowth;
         }
-        if (!ParseValueLine(l, *current, what)) return false;
+        if (written > kMaxFileBytes) {
+            what = "written again, the file would be" + tooLarge +
+                   " (each key is written in a section of its own with its full path)";
+            return false;
+        }
     }
     line = 0;
     return true;
@@ -347,6 +388,11 @@ bool WriteRegistryText(const Key& root, std::string& out, std::string& what)
             return false;
         }
         if (!WriteKey(*hive, hive->name(), 1, out, what)) return false;
+    }
+    if (out.size() > kMaxFileBytes) {
+        what =
+            "the tree cannot be stored (the file would be larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB)";
+        return false;
     }
     return true;
 }

@@ -21,8 +21,16 @@
 //   \xHH  any other byte below 0x20 and 0x7F (two hex digits; \x00 is NUL)
 // Every other byte, UTF-8 or not, is written as it is. Key names are written
 // raw between the brackets; they may not be empty and may not hold a
-// backslash or a control byte, and a section path holds at most 512 key
-// names, the hive included (such a tree is refused on write).
+// backslash or a control byte, and a section path holds at most 64 key
+// names, the hive included, as deep as a registrar script may nest its keys
+// (a deeper tree is refused on write).
+//
+// The file holds at most 1 MiB, and so does the file that writing the tree
+// read from it again would give: each key has a section of its own with its
+// full path, so a file of a few long, deep sections could grow many times
+// over on the next write. A file beyond either limit was not written by the
+// program and is refused when it is read, naming the line where the limit
+// is passed; a tree that would write more is refused on write.
 //
 // Reading also accepts "\r\n" line ends, blank lines anywhere after the
 // header and comment lines starting with ';'. Anything else that does not

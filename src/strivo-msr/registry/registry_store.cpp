@@ -5,19 +5,25 @@
 // fsyncs it and renames it over the file, so readers see the old or the new
 // file and never half of one. Read takes a shared lock on the same side file
 // (or reads without one where the lock file cannot be made, which is safe
-// because every writer replaces the file by rename).
+// because every writer replaces the file by rename). A symbolic link at the
+// file's place is followed (only where the kernel's protected_symlinks rule
+// would follow it) and its target is the file that is read and replaced.
 #include "strivo/registry/registry_store.h"
 
 #include "registry/registry_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +73,83 @@ Status MakeDirs(const std::string& dir)
     }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return Status::Error(SysError("cannot create folder", dir, errno));
+    return Status::Ok();
+}
+
+// The kernel's protected_symlinks rule: a link is followed when it is the
+// follower's own, when its folder is not both sticky and writable by
+// everyone, or when the folder's owner owns the link too.
+// The follower is the thread's file-system user ID, as for the kernel
+// (setfsuid() given an ID it cannot take answers the current one).
+bool MayFollow(const struct stat& link, const struct stat& folder)
+{
+    const auto follower = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return link.st_uid == follower || !shared || folder.st_uid == link.st_uid;
+}
+
+// The name of a user, or its number when it has none.
+std::string UserName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return std::string(found->pw_name) + " (user ID " + std::to_string(uid) + ")";
+    }
+    return "user ID " + std::to_string(uid);
+}
+
+// The file the store reads and writes: path with the symbolic links on it
+// followed, each only where the kernel's rule would follow it. The store
+// resolves the links itself because its rename would replace a link with a
+// plain file and leave the link's target stale; a link of another user in
+// a shared sticky folder is refused instead of written through.
+Status ResolveLinks(const std::string& path, std::string& target)
+{
+    std::vector<std::string> todo;  // walked from the back
+    auto push = [&todo](const std::string& p) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= p.size()) {
+            const std::size_t end = std::min(p.find('/', start), p.size());
+            if (end > start) parts.push_back(p.substr(start, end - start));
+            start = end + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    // done never holds a link, so ".." in it is its folder's parent.
+    std::string done = !path.empty() && path.front() == '/' ? "" : ".";
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string part = todo.back();
+        todo.pop_back();
+        if (part == ".") continue;
+        const std::string next = done + "/" + part;
+        struct stat link {};
+        struct stat folder {};
+        if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+            ::stat(done.empty() ? "/" : done.c_str(), &folder) != 0) {
+            done = next;  // a missing part is for the file calls to report
+            continue;
+        }
+        if (!MayFollow(link, folder)) {
+            return Status::Error("registry file " + path + ": " + next + " is a symbolic link that belongs to " +
+                                 UserName(link.st_uid) +
+                                 ", in a folder that anyone may write to; only your own links there are followed. "
+                                 "Remove it, or set XDG_DATA_HOME to a folder of your own");
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(next.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size() || ++links > 40)
+            return Status::Error(SysError("cannot follow the link", next, n <= 0 ? errno : ELOOP));
+        const std::string to(buffer.data(), static_cast<std::size_t>(n));
+        if (to.front() == '/') done.clear();
+        push(to);
+    }
+    // Without links the file keeps the name it was given, for the messages.
+    target = links == 0 ? path : done.empty() ? "/" : done;
     return Status::Ok();
 }
 
@@ -220,12 +303,14 @@ Store::Store(std::string path) : path_(std::move(path)) {}
 Status Store::Read(const std::function<void(const Key& root)>& reader) const
 {
     try {
-        Fd lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (lock.fd < 0) lock.fd = ::open((path_ + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+        Fd lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (lock.fd < 0) lock.fd = ::open((path_ + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (lock.fd >= 0 && !LockFd(lock.fd, LOCK_SH))
             return Status::Error(SysError("cannot lock", path_ + ".lock", errno));
+        std::string file;
+        if (Status s = ResolveLinks(path_, file); !s) return s;
         Key root;
-        if (Status s = Load(path_, root); !s) return s;
+        if (Status s = Load(file, root); !s) return s;
         if (reader) reader(root);
         return Status::Ok();
     } catch (const std::exception& e) {
@@ -240,16 +325,19 @@ Status Store::Modify(const std::function<bool(Key& root)>& writer)
     try {
         if (Status s = MakeDirs(DirName(path_)); !s) return s;
         const std::string lockPath = path_ + ".lock";
-        Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (lock.fd < 0) return Status::Error(SysError("cannot create lock file", lockPath, errno));
         if (!LockFd(lock.fd, LOCK_EX)) return Status::Error(SysError("cannot lock", lockPath, errno));
+        // A link is written through to its target, which stays the file.
+        std::string file;
+        if (Status s = ResolveLinks(path_, file); !s) return s;
         Key root;
-        if (Status s = Load(path_, root); !s) return s;
+        if (Status s = Load(file, root); !s) return s;
         if (!writer || !writer(root)) return Status::Ok();
         std::string text;
         std::string what;
         if (!detail::WriteRegistryText(root, text, what)) return Status::Error("registry file " + path_ + ": " + what);
-        return WriteAtomically(path_, text);
+        return WriteAtomically(file, text);
     } catch (const std::exception& e) {
         return Status::Error("registry file " + path_ + ": " + e.what());
     } catch (...) {

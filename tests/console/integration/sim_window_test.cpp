@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
+
+#include <cstdio>
 
 namespace integration {
 namespace {
@@ -71,6 +74,44 @@ TEST_F(IntegrationTest, SimReaderWindowOpensWithDeviceSwipesIntoConsoleAndCloses
     });
 }
 
+// The console's window and the reader's both lie fully on the screen they
+// open on, frames and title bars included (with the room the layer keeps
+// for them), and side by side where the screen is wide enough for both.
+// CTest runs this test again on a 1024x768 screen (STRIVO_TEST_SCREEN),
+// where the console's window has to shrink to fit.
+TEST_F(IntegrationTest, WindowsLieOnTheScreenSideBySide)
+{
+    simwindow::InstallSimReaderWindow();
+    Run([&](CMsrTestDlg& d) {
+        Press(res::IDC_OPEN);
+        ASSERT_TRUE(WaitUntil([] { return FindSimWindow() != nullptr; }, 2000));
+        QWidget* main = d.Widget();
+        QWidget* sim = FindSimWindow();
+        const QRect area = main->screen()->availableGeometry();
+        // The frames as a window manager draws them: a title bar of up to
+        // 36 pixels above, borders of 4.
+        auto frame = [](QWidget* w) { return w->geometry().adjusted(-4, -36, 4, 4); };
+        const QRect mainFrame = frame(main);
+        const QRect simFrame = frame(sim);
+        std::printf("screen %dx%d: console %dx%d at (%d,%d), reader %dx%d at (%d,%d)\n", area.width(), area.height(),
+                    main->width(), main->height(), main->x(), main->y(), sim->width(), sim->height(), sim->x(),
+                    sim->y());
+        EXPECT_TRUE(area.contains(mainFrame)) << "the console's window leaves the screen";
+        EXPECT_TRUE(area.contains(simFrame)) << "the reader's window leaves the screen";
+        if (mainFrame.width() + 8 + simFrame.width() <= area.width()) {
+            EXPECT_FALSE(mainFrame.intersects(simFrame)) << "the reader's window covers the console's";
+        }
+        // Where they do not fit side by side, it covers neither the report
+        // nor Exit.
+        for (int id : {res::IDC_REPORT, res::IDC_EXIT}) {
+            QWidget* control = d.Item(id);
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_FALSE(onScreen.intersects(simFrame)) << "the reader's window covers control " << id;
+        }
+        Press(res::IDC_CLOSE);
+    });
+}
+
 // The reader's window from the keyboard: Tab reaches every control in the
 // order they stand, each named for assistive technology (a drop-down list
 // by its name, valued by its item, with its label as relation), and a
@@ -98,13 +139,25 @@ TEST_F(IntegrationTest, SimReaderWindowFromTheKeyboard)
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->cursorPosition(), 0) << name;
         }
-        auto* kind = window->findChild<QWidget*>(QStringLiteral("badKind"));
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(kind);
-        EXPECT_EQ(face->role(), QAccessible::ComboBox);
-        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "Start sentinel");
-        const auto labels = face->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), "Fault:");
+        // Each list as a screen reader reads it: the name is the value, the
+        // label it is labelled by names it.
+        struct ListRow {
+            const char* object;
+            const char* value;
+            const char* label;
+        };
+        for (const ListRow& row :
+             {ListRow{"badKind", "Start sentinel", "Fault"}, ListRow{"badTrack", "Track 1", "Faulty track"}}) {
+            SCOPED_TRACE(row.object);
+            auto* list = window->findChild<QWidget*>(QString::fromLatin1(row.object));
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+            EXPECT_EQ(face->role(), QAccessible::ComboBox);
+            EXPECT_EQ(face->text(QAccessible::Name).toStdString(), row.value);
+            EXPECT_EQ(face->text(QAccessible::Value).toStdString(), row.value);
+            const auto labels = face->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), row.label);
+        }
         Press(res::IDC_CLOSE);
     });
 }

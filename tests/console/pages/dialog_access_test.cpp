@@ -59,6 +59,8 @@ const char* RoleText(QAccessible::Role role)
         return "group box";
     case QAccessible::PageTabList:
         return "tab list";
+    case QAccessible::PageTab:
+        return "page tab";
     case QAccessible::Graphic:
         return "graphic";
     case QAccessible::Dialog:
@@ -79,7 +81,12 @@ std::string Describe(QWidget* w)
         w = w->focusProxy();
     }
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    // A drop-down list's name is its value; one that no label names keeps
+    // its own name as its description.
     std::string d = std::string(RoleText(face->role())) + " '" + face->text(QAccessible::Name).toStdString() + "'";
+    if (face->role() == QAccessible::ComboBox && !face->text(QAccessible::Description).isEmpty()) {
+        d += " described '" + face->text(QAccessible::Description).toStdString() + "'";
+    }
     for (const auto& rel : face->relations(QAccessible::Label)) {
         d += " <- '" + rel.first->text(QAccessible::Name).toStdString() + "'";
     }

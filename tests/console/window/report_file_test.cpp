@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -486,6 +487,114 @@ TEST(ReportFile, FailedWriteOrFlushLeavesTheOldContent)
             }
         }
         ::chmod(dir.path().c_str(), 0700);
+    }
+}
+
+// ---- Symbolic links --------------------------------------------------------
+
+// Who owns the shared folder a link is planted in, and how open it is.
+enum class SharedFolder {
+    StickyForAll,       // 01777 and another user's, as /tmp
+    StickyOfLinkOwner,  // 01777 and the link owner's own
+    WritableForAll,     // 0777 without the sticky bit
+    LinkOwnersOnly,     // 0755 and the link owner's
+};
+
+// Where a planted link may lead the report: the kernel's protected_symlinks
+// rule, which the save applies itself. The report would land on the
+// operator's own file (think of ~/.profile) through the link.
+struct LinkRow {
+    const char* name;
+    bool operatorsLink;  // the link is the operator's (else a third user's)
+    SharedFolder folder;
+    bool throughSecondLink;  // the link leads to a third user's link beside it, which leads on
+    bool followed;
+};
+
+const LinkRow kLinkRows[] = {
+    {"operator's link in a sticky folder open to all", true, SharedFolder::StickyForAll, false, true},
+    {"another user's link in a sticky folder open to all", false, SharedFolder::StickyForAll, false, false},
+    {"another user's link in that user's own sticky folder", false, SharedFolder::StickyOfLinkOwner, false, true},
+    {"another user's link in a folder open to all, not sticky", false, SharedFolder::WritableForAll, false, true},
+    {"another user's link in a folder only that user writes", false, SharedFolder::LinkOwnersOnly, false, true},
+    {"operator's link on to another user's link, sticky folder", true, SharedFolder::StickyForAll, true, false},
+};
+
+constexpr uid_t kThirdUser = 4242;  // neither the operator nor the folder's owner
+
+// How a message names a user: by name and ID, or by ID alone.
+std::string OwnerText(uid_t uid)
+{
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw != nullptr ? std::string(pw->pw_name) + " (user ID " + std::to_string(uid) + ")"
+                         : "user ID " + std::to_string(uid);
+}
+
+TEST(ReportFile, LinksAreFollowedOnlyWhereTheKernelWouldFollowThem)
+{
+    // Run as root, the operator saves as "nobody" and root owns the shared
+    // folders; an ordinary user can give nothing away, so the rows that
+    // need a third user's link or folder are skipped.
+    const bool root = ::geteuid() == 0;
+    const uid_t operatorUid = root ? kNobody : ::geteuid();
+    const std::string report = "10:00:00\tOpen:\tSucceeded!\r\n";
+    for (const LinkRow& row : kLinkRows) {
+        SCOPED_TRACE(row.name);
+        const bool needsThirdUser = !row.operatorsLink || row.throughSecondLink ||
+                                    row.folder == SharedFolder::StickyOfLinkOwner ||
+                                    row.folder == SharedFolder::LinkOwnersOnly;
+        if (needsThirdUser && !root) {
+            std::printf("[ SKIPPED  ] row \"%s\": a link of another user needs root\n", row.name);
+            continue;
+        }
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        // The operator's own file, in the operator's own folder.
+        const std::string home = dir / "home";
+        std::filesystem::create_directory(home);
+        const std::string profile = home + "/.profile";
+        WriteFile(profile, "export PATH\n");
+        ASSERT_EQ(::chown(home.c_str(), operatorUid, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(profile.c_str(), operatorUid, static_cast<gid_t>(-1)), 0);
+        ::chmod(profile.c_str(), 0644);
+        // The shared folder and the link planted in it.
+        const uid_t linkOwner = row.operatorsLink ? operatorUid : kThirdUser;
+        const std::string shared = dir / "shared";
+        std::filesystem::create_directory(shared);
+        const bool ofLinkOwner =
+            row.folder == SharedFolder::StickyOfLinkOwner || row.folder == SharedFolder::LinkOwnersOnly;
+        ASSERT_EQ(::chown(shared.c_str(), ofLinkOwner ? linkOwner : ::geteuid(), static_cast<gid_t>(-1)), 0);
+        const mode_t modes[] = {01777, 01777, 0777, 0755};
+        ::chmod(shared.c_str(), modes[static_cast<int>(row.folder)]);
+        const std::string link = shared + "/Strivo.txt";
+        std::string refusedLink = link;
+        if (row.throughSecondLink) {
+            refusedLink = shared + "/next";
+            std::filesystem::create_symlink(profile, refusedLink);
+            ASSERT_EQ(::lchown(refusedLink.c_str(), kThirdUser, static_cast<gid_t>(-1)), 0);
+            std::filesystem::create_symlink("next", link);
+        } else {
+            std::filesystem::create_symlink(profile, link);
+        }
+        ASSERT_EQ(::lchown(link.c_str(), linkOwner, static_cast<gid_t>(-1)), 0);
+        const std::string listing = Listing(shared);
+
+        const auto result = SaveAs(true, [&] { return report_file::Save(link, report); });
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(Listing(shared), listing) << "nothing is made in the shared folder";
+        if (row.followed) {
+            EXPECT_TRUE(result.ok()) << report_file::FailureMessage(result, link);
+            EXPECT_EQ(ReadFile(profile), report);
+        } else {
+            EXPECT_EQ(result.failure, Failure::UntrustedLink);
+            EXPECT_EQ(ReadFile(profile), "export PATH\n");
+            EXPECT_EQ(report_file::FailureMessage(result, link),
+                      "The report was not saved: " + refusedLink + " is a symbolic link that belongs to " +
+                          OwnerText(kThirdUser) +
+                          ", in a folder that anyone may write to. Links there are followed only when they are "
+                          "your own, so that nobody can lead your report over another file. Choose another name.");
+        }
+        ::chmod(shared.c_str(), 0700);
     }
 }
 

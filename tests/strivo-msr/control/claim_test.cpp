@@ -2,11 +2,13 @@
 // by another process that is given up when that process dies.
 #include "strivo-msr/control/control_fixture.h"
 
+#include "control/claim_folder.h"
 #include "control/sha256.h"
 #include "strivo/msr/claim_lock.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -41,8 +43,98 @@ TEST_F(ClaimTest, LockLivesUnderTheRuntimeFolder)
     for (const Row& row : rows) {
         EXPECT_EQ(opos::ClaimLock::PathFor(row.name), (folder / row.file).string()) << row.name;
     }
+    // Without XDG_RUNTIME_DIR, never in a folder of /tmp that another user
+    // could make first.
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(opos::ClaimLock::PathFor("X"), "/tmp/strivo-" + std::to_string(::getuid()) + "/X.claim");
+    EXPECT_NE(opos::ClaimLock::PathFor("X").rfind("/tmp/", 0), 0u) << opos::ClaimLock::PathFor("X");
+}
+
+// The folder of the claims as XDG_RUNTIME_DIR, the user's runtime folder
+// under /run/user and the home folder give it (a scratch stand-in for
+// /run/user here).
+TEST_F(ClaimTest, ClaimFolderIsOneNoOtherUserCanMakeFirst)
+{
+    const uid_t me = ::geteuid();
+    const std::string runUser = (dir_ / "run-user").string();
+    const std::string session = runUser + "/" + std::to_string(me);
+    const std::string home = (dir_ / "home").string();
+    struct Row {
+        const char* what;
+        const char* runtimeDir;
+        std::function<bool()> prepare;  // false: the row needs root
+        std::string folder;
+    };
+    const std::string runtime = (dir_ / "xdg").string();
+    const Row rows[] = {
+        {"XDG_RUNTIME_DIR set", runtime.c_str(), [] { return true; }, runtime + "/strivo"},
+        {"XDG_RUNTIME_DIR relative: ignored", "xdg", [] { return true; }, home + "/.cache/strivo/claims"},
+        {"unset, the user's private runtime folder", nullptr, [&] { return ::mkdir(session.c_str(), 0700) == 0; },
+         session + "/strivo"},
+        {"unset, no runtime folder of the user", nullptr, [] { return true; }, home + "/.cache/strivo/claims"},
+        {"unset, the runtime folder open to its group", nullptr,
+         [&] { return ::mkdir(session.c_str(), 0700) == 0 && ::chmod(session.c_str(), 0770) == 0; },
+         home + "/.cache/strivo/claims"},
+        {"unset, the runtime folder another user's", nullptr,
+         [&] { return me == 0 && ::mkdir(session.c_str(), 0700) == 0 && ::chown(session.c_str(), 4242, 4242) == 0; },
+         home + "/.cache/strivo/claims"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(runUser);
+        std::filesystem::create_directory(runUser);
+        if (!row.prepare()) {
+            std::printf("[ SKIPPED  ] row \"%s\": giving a folder to another user needs root\n", row.what);
+            continue;
+        }
+        opos::ClaimPlaces places;
+        places.runtimeDir = row.runtimeDir;
+        places.runUser = runUser;
+        places.uid = me;
+        places.home = home;
+        EXPECT_EQ(opos::ClaimFolder(places), row.folder);
+    }
+}
+
+// The folder of the claims made first by another user, or open to others:
+// Claim fails, and the control says why on its diagnostics, naming the
+// folder and what is wrong with it. Once the folder is the user's own and
+// private again, the claim goes through.
+TEST_F(ClaimTest, ClaimFolderTakenByAnotherUserFailsTheClaimAndSaysWhy)
+{
+    const std::filesystem::path folder = dir_ / "run" / "strivo";
+    struct Row {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"another user's folder", true, [&] { ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0); },
+         "it belongs to user ID 4242"},
+        {"a folder others may write to", false, [&] { ::chmod(folder.c_str(), 0777); }, "others may write to it"},
+    };
+    ASSERT_EQ(c.Open(), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && ::geteuid() != 0) {
+            std::printf("[ SKIPPED  ] row \"%s\": giving a folder to another user needs root\n", row.what);
+            continue;
+        }
+        std::filesystem::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        row.spoil();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.Claim(0), OPOS_E_FAILURE);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot claim: " + folder.string() + " is not a private folder of this user (" +
+                            row.reason + ")"),
+                  std::string::npos)
+            << said;
+        ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_EQ(c.Claim(0), 0);
+        EXPECT_EQ(c.Call(msrdisp::ReleaseDevice), 0);
+    }
 }
 
 // Lock names never collide, whatever the logical names hold, and names of

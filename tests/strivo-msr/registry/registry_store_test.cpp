@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <random>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +234,14 @@ TEST(RegistryStore, DefaultPathFollowsXdgDataHome)
 
 // ---- Damaged files ---------------------------------------------------------
 
+// text, count times over.
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 struct DamagedRow {
     const char* label;
     std::string bytes;
@@ -259,6 +269,16 @@ const DamagedRow kDamaged[] = {
     {"unknown value type", "REGEDIT4\n\n[HKEY_USERS]\n\"A\"=hex:01,02\n", 4, "expected a quoted string"},
     {"raw control byte in string", std::string("REGEDIT4\n\n[HKEY_USERS]\n\"A\"=\"a\x01\"\n"), 4, "control character"},
     {"NUL in section", std::string("REGEDIT4\n\n[HKEY_USERS\\a\0b]\n", 27), 3, "control character"},
+    // Limits: nothing the program writes comes near them.
+    {"section deeper than the registrar nests keys",
+     "REGEDIT4\n\n[HKEY_USERS]\n\n[HKEY_USERS" + Repeat("\\k", 64) + "]\n", 5, "deeper than 64 levels"},
+    {"file larger than the program writes", "REGEDIT4\n\n[HKEY_USERS]\n\"A\"=\"" + std::string(1 << 20, 'x') + "\"\n",
+     4, "larger than 1 MiB"},
+    // 34 KB that written again would take about 1.1 MB: one deep section
+    // of long key names becomes a section per key with its full path.
+    {"small file that would grow past the limit when written",
+     "REGEDIT4\n\n[HKEY_USERS" + Repeat("\\" + std::string(540, 'k'), 63) + "]\n", 3,
+     "written again, the file would be larger than 1 MiB"},
 };
 
 TEST(RegistryFile, DamagedFileIsAnErrorNamingFileAndLineAndIsLeftAlone)
@@ -436,12 +456,12 @@ TEST(RegistryStore, DeepestKeyAFileCanHoldRoundTrips)
     TempDir dir;
     reg::Store store(dir.path() + "/registry.reg");
     ASSERT_TRUE(store.Modify([](reg::Key& r) {
-        r.Create(DeepPath(511)).values["Deep"] = reg::Value::Dword(7);
+        r.Create(DeepPath(63)).values["Deep"] = reg::Value::Dword(7);
         return true;
     }));
     bool found = false;
     ASSERT_TRUE(store.Read([&](const reg::Key& root) {
-        const reg::Key* k = root.Find(DeepPath(511));
+        const reg::Key* k = root.Find(DeepPath(63));
         found = k != nullptr && k->values.count("Deep") == 1;
     }));
     EXPECT_TRUE(found);
@@ -459,8 +479,13 @@ TEST(RegistryStore, UnstorableNamesAreRefusedAndNothingIsWritten)
         {"newline in a key name", [](reg::Key& r) { r.Child("HKEY_USERS").Child("a\nb"); }},
         {"empty key name", [](reg::Key& r) { r.Child("HKEY_USERS").Child(""); }},
         {"value at the root", [](reg::Key& r) { r.values["x"] = reg::Value::Dword(1); }},
-        // The hive and 512 keys below it: one level more than a file section may hold.
-        {"key path deeper than a section may be", [](reg::Key& r) { r.Create(DeepPath(512)); }},
+        // The hive and 64 keys below it: one level more than a file section may hold.
+        {"key path deeper than a section may be", [](reg::Key& r) { r.Create(DeepPath(64)); }},
+        {"more than the file may hold",
+         [](reg::Key& r) {
+             reg::Key& k = r.Child("HKEY_USERS");
+             for (int i = 0; i < 20; ++i) k.Child("k" + std::to_string(i)).defaultValue = std::string(60000, 'v');
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -489,6 +514,105 @@ TEST(RegistryStore, ExceptionsFromTheCallbackBecomeErrors)
     EXPECT_FALSE(s.ok);
     EXPECT_NE(s.message.find("boom"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(store.path()));
+}
+
+// ---- Symbolic links --------------------------------------------------------
+
+// Runs body with file access as user uid on this thread (the kernel checks
+// links and permissions against it), then as before.
+template <class F>
+auto AsUser(uid_t uid, F body)
+{
+    const int oldUid = ::setfsuid(uid);
+    const auto result = body();
+    ::setfsuid(static_cast<uid_t>(oldUid));
+    return result;
+}
+
+constexpr uid_t kOperator = 65534;  // "nobody", the user the store runs as when the test runs as root
+constexpr uid_t kThirdUser = 4242;  // neither the operator nor the folder's owner
+
+std::string OwnerText(uid_t uid)
+{
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw != nullptr ? std::string(pw->pw_name) + " (user ID " + std::to_string(uid) + ")"
+                         : "user ID " + std::to_string(uid);
+}
+
+// registry.reg as a link to the user's own file, planted in a folder by its
+// owner: written through where the kernel's protected_symlinks rule would
+// follow it (the target stays the file, the link stays a link), refused
+// with its owner named where it would not.
+struct StoreLinkRow {
+    const char* name;
+    bool usersLink;     // else a third user's
+    mode_t folderMode;  // of the folder that holds the link
+    bool folderOfLinkOwner;
+    bool followed;
+};
+
+const StoreLinkRow kStoreLinkRows[] = {
+    {"user's link in a sticky folder open to all", true, 01777, false, true},
+    {"another user's link in a sticky folder open to all", false, 01777, false, false},
+    {"another user's link in that user's own sticky folder", false, 01777, true, true},
+    {"another user's link in a folder open to all, not sticky", false, 0777, false, true},
+};
+
+TEST(RegistryStore, LinkedFileIsWrittenThroughOnlyWhereTheKernelWouldFollowTheLink)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? kOperator : ::geteuid();
+    const std::string kept = "REGEDIT4\n\n[HKEY_USERS]\n\n[HKEY_USERS\\Kept]\n\n";
+    for (const StoreLinkRow& row : kStoreLinkRows) {
+        SCOPED_TRACE(row.name);
+        if ((!row.usersLink || row.folderOfLinkOwner) && !root) {
+            std::printf("[ SKIPPED  ] row \"%s\": a link of another user needs root\n", row.name);
+            continue;
+        }
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string home = dir.path() + "/home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        const std::string target = home + "/registry.reg";
+        WriteBytes(target, kept);
+        ASSERT_EQ(::chown(home.c_str(), user, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(target.c_str(), user, static_cast<gid_t>(-1)), 0);
+        const uid_t linkOwner = row.usersLink ? user : kThirdUser;
+        const std::string shared = dir.path() + "/shared";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOfLinkOwner ? linkOwner : ::geteuid(), static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+        const std::string link = shared + "/registry.reg";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), linkOwner, static_cast<gid_t>(-1)), 0);
+
+        reg::Store store(link);
+        const reg::Status changed = AsUser(user, [&] {
+            return store.Modify([](reg::Key& r) {
+                r.Create("HKEY_USERS\\Added");
+                return true;
+            });
+        });
+        bool readerRan = false;
+        const reg::Status read = AsUser(user, [&] { return store.Read([&](const reg::Key&) { readerRan = true; }); });
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        if (row.followed) {
+            EXPECT_TRUE(changed.ok) << changed.message;
+            EXPECT_TRUE(read.ok) << read.message;
+            EXPECT_NE(ReadBytes(target).find("[HKEY_USERS\\Added]"), std::string::npos);
+        } else {
+            const std::string message = "registry file " + link + ": " + link + " is a symbolic link that belongs to " +
+                                        OwnerText(kThirdUser) + ", in a folder that anyone may write to";
+            EXPECT_FALSE(changed.ok);
+            EXPECT_EQ(changed.message.rfind(message, 0), 0u) << changed.message;
+            EXPECT_FALSE(read.ok);
+            EXPECT_FALSE(readerRan);
+            EXPECT_EQ(ReadBytes(target), kept);
+        }
+        ::chmod(shared.c_str(), 0700);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The exclusive claim on a logical device, shared by every process of the
-// user: an flock on $XDG_RUNTIME_DIR/strivo/<name>.claim (or
-// /tmp/strivo-<uid>/<name>.claim when XDG_RUNTIME_DIR is unset), where
+// user: an flock on $XDG_RUNTIME_DIR/strivo/<name>.claim (when
+// XDG_RUNTIME_DIR is unset, as under su, sudo, ssh or cron: in
+// /run/user/<uid>/strivo when the user has that runtime folder, else in
+// ~/.cache/strivo/claims; never in a folder another user could make first), where
 // <name> is the logical name encoded so that distinct names never share a
 // file and a name of any length fits (see PathFor). The kernel
 // drops the lock when its holder closes it or dies, so a crashed program
@@ -26,7 +28,7 @@ public:
     // Waits up to timeoutMs milliseconds for the claim: 0 tries once, -1
     // waits for ever. Acquired at once when this object holds it already.
     // Failed when the lock file cannot be made, or its folder is not a
-    // private folder of this user; error() says why.
+    // private folder of this user; error() says why and what to do.
     Result Acquire(std::int32_t timeoutMs);
     void Release();
     bool Held() const { return fd_ >= 0; }

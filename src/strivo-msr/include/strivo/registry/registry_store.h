@@ -4,6 +4,11 @@
 // lock on the file, re-reads the file first and writes it back atomically, so
 // concurrent processes never lose each other's changes. A damaged file is an
 // error that names the file and the line; it is never overwritten or dropped.
+// A symbolic link at the file's place is written through, its target staying
+// the file, when the kernel's protected_symlinks rule would follow it (the
+// link is the user's own, or its folder is not both sticky and writable by
+// everyone, or the folder's owner owns the link too); any other link is an
+// error that names the link and its owner.
 #pragma once
 
 #include "strivo/msr/export.h"
