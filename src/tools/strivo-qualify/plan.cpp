@@ -28,8 +28,7 @@ class Fields {
 public:
     Fields(const toml::table& table, std::string prefix, PlanError& error)
         : table_(table), prefix_(std::move(prefix)), error_(error)
-    {
-    }
+    {}
 
     // False (with the error) for a key the table holds that is not in known.
     bool OnlyKnown(const std::set<std::string>& known)
@@ -123,8 +122,7 @@ private:
 };
 
 // A sub-table such as [reader]; null (and true) when absent and not required.
-bool Table(const toml::table& root, const std::string& key, bool required, const toml::table*& out,
-           PlanError& error)
+bool Table(const toml::table& root, const std::string& key, bool required, const toml::table*& out, PlanError& error)
 {
     out = nullptr;
     const toml::node* n = root.get(key);
@@ -201,8 +199,7 @@ bool ReadRun(const toml::table& t, Plan& plan, PlanError& error)
         return false;
     }
     return f.Int("swipes_per_card", plan.swipesPerCard, 1, kMaxSwipesPerCard, true) &&
-           f.Bool("unattended", plan.unattended) &&
-           f.Int("swipe_timeout", plan.swipeTimeoutSeconds, 1, 3600, false);
+           f.Bool("unattended", plan.unattended) && f.Int("swipe_timeout", plan.swipeTimeoutSeconds, 1, 3600, false);
 }
 
 bool ReadPass(const toml::table& t, Plan& plan, PlanError& error)
@@ -329,7 +326,8 @@ bool ParsePlan(const std::string& text, const std::string& path, const std::vect
     for (auto&& [key, value] : root) {
         const std::string k(key.str());
         if (k != "reader" && k != "run" && k != "pass" && k != "card") {
-            error = PlanError{LineOf(value), k, "is not a part of a plan; a plan has [reader], [run], [pass] and [[card]]"};
+            error =
+                PlanError{LineOf(value), k, "is not a part of a plan; a plan has [reader], [run], [pass] and [[card]]"};
             return false;
         }
     }
@@ -337,8 +335,8 @@ bool ParsePlan(const std::string& text, const std::string& path, const std::vect
     const toml::table* run = nullptr;
     const toml::table* pass = nullptr;
     if (!Table(root, "reader", true, reader, error) || !ReadReader(*reader, p, error) ||
-        !Table(root, "run", true, run, error) || !ReadRun(*run, p, error) ||
-        !Table(root, "pass", true, pass, error) || !ReadPass(*pass, p, error)) {
+        !Table(root, "run", true, run, error) || !ReadRun(*run, p, error) || !Table(root, "pass", true, pass, error) ||
+        !ReadPass(*pass, p, error)) {
         return false;
     }
     const toml::node* cards = root.get("card");

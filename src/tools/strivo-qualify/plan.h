@@ -42,10 +42,10 @@ struct Plan {
     int swipeTimeoutSeconds = 60;
 
     // The rules.
-    double minReadRate = 0;   // lowest acceptable lower confidence bound
+    double minReadRate = 0;  // lowest acceptable lower confidence bound
     double confidence = 0.95;
-    int maxMismatches = 0;    // reads that differ from the deck's tracks
-    int maxUnexplained = 0;   // swipes the deck cannot explain
+    int maxMismatches = 0;   // reads that differ from the deck's tracks
+    int maxUnexplained = 0;  // swipes the deck cannot explain
     std::optional<double> maxLatencyMs;
 
     std::vector<DeckCard> deck;

@@ -68,7 +68,7 @@ int ParseOptions(const std::vector<std::string>& args, Options& o, const Program
     optind = 0;  // getopt_long keeps its place between calls; start afresh
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), "+hV", kLong, nullptr);
+        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":hV", kLong, nullptr);
         if (c == -1) {
             break;
         }
@@ -89,21 +89,23 @@ int ParseOptions(const std::vector<std::string>& args, Options& o, const Program
             Write(io.outFd, "strivo-qualify " + version + "\n");
             return 0;
         default: {
-            const std::string bad = optind > 0 && optind <= static_cast<int>(args.size()) ? args[static_cast<std::size_t>(optind - 1)] : "";
-            Write(io.errFd, "strivo-qualify: " +
-                                (optopt != 0 && c == '?' && bad.rfind("--", 0) != 0
-                                     ? std::string("unknown option -") + static_cast<char>(optopt)
-                                 : c == ':' ? "option " + bad + " needs a value"
-                                            : "unknown option " + bad + " or it lacks its value") +
-                                "; strivo-qualify --help shows the options\n");
+            // The argument getopt_long stopped at: the option it did not
+            // know, or the one that lacks its value.
+            const std::string bad = optind > 0 ? storage[static_cast<std::size_t>(optind - 1)] : "";
+            Write(io.errFd,
+                  "strivo-qualify: " +
+                      (c == ':'                  ? "option " + bad + " needs a value"
+                       : bad.rfind("--", 0) == 0 ? "unknown option " + bad.substr(0, bad.find('='))
+                                                 : std::string("unknown option -") + static_cast<char>(optopt)) +
+                      "; strivo-qualify --help shows the options\n");
             return kExitUsage;
         }
         }
     }
     const int rest = static_cast<int>(argv.size() - 1) - optind;
     if (rest != 1) {
-        Write(io.errFd, std::string("strivo-qualify: ") + (rest == 0 ? "no plan given" : "one plan at a time") +
-                            "\n" + kUsage);
+        Write(io.errFd,
+              std::string("strivo-qualify: ") + (rest == 0 ? "no plan given" : "one plan at a time") + "\n" + kUsage);
         return kExitUsage;
     }
     o.plan = argv[static_cast<std::size_t>(optind)];

@@ -9,10 +9,10 @@
 namespace qualify {
 
 struct ProgramIo {
-    int outFd = 1;     // the summary
-    int errFd = 2;     // the operator's terminal: prompts, progress, messages
-    int inFd = 0;      // attended runs: Enter records a swipe that gave nothing
-    int stopFd = -1;   // readable: stop (the self-pipe of Ctrl+C and SIGTERM)
+    int outFd = 1;      // the summary
+    int errFd = 2;      // the operator's terminal: prompts, progress, messages
+    int inFd = 0;       // attended runs: Enter records a swipe that gave nothing
+    int stopFd = -1;    // readable: stop (the self-pipe of Ctrl+C and SIGTERM)
     bool live = false;  // errFd is a terminal
 };
 

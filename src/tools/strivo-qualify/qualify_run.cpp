@@ -64,7 +64,8 @@ std::string OpenFailure(const std::string& name, msr::Result r)
                "\"strivo-devices show " +
                name + "\" shows the entry";
     case OPOS_E_ILLEGAL:
-        return "cannot open " + Quoted(name) + " (OPOS_E_ILLEGAL): a setting of its entry is refused; the message "
+        return "cannot open " + Quoted(name) +
+               " (OPOS_E_ILLEGAL): a setting of its entry is refused; the message "
                "above says which";
     default:
         return "cannot open " + Quoted(name) + " (" + msr::ResultCodeName(r.code) + ")";
@@ -144,8 +145,8 @@ SwipeRecord Classify(const Plan& plan, std::size_t expected, const std::array<st
             }
             if (same && any) {
                 r.unexplained = true;
-                r.note = "read as card " + Quoted(plan.deck[other].label) + ", not " + Quoted(card.label) +
-                         " that was due";
+                r.note =
+                    "read as card " + Quoted(plan.deck[other].label) + ", not " + Quoted(card.label) + " that was due";
                 break;
             }
         }
@@ -175,9 +176,9 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
         return stop(kExitNoReader, ClaimFailure(plan.reader, r));
     }
     if (const msr::Result r = reader.SetDeviceEnabled(true); !r.ok()) {
-        return stop(kExitNoReader, r.code == OPOS_E_NOHARDWARE
-                                       ? ClaimFailure(plan.reader, r)
-                                       : "cannot enable " + Quoted(plan.reader) + " (" + msr::ResultCodeName(r.code) + ")");
+        return stop(kExitNoReader, r.code == OPOS_E_NOHARDWARE ? ClaimFailure(plan.reader, r)
+                                                               : "cannot enable " + Quoted(plan.reader) + " (" +
+                                                                     msr::ResultCodeName(r.code) + ")");
     }
     const std::int32_t tracks = plan.tracksToRead != 0 ? plan.tracksToRead : plan.TracksChecked();
     struct Setting {
@@ -249,8 +250,8 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
                 swipedAt = Clock::now();
                 const msr::SimulatedReader::SwipeResult s = msr::SimulatedReader(plan.reader).Swipe(test);
                 if (!s.error.empty()) {
-                    return stop(kExitUsage, "card " + Quoted(card.label) + ": the simulated reader cannot record it: " +
-                                                s.error);
+                    return stop(kExitUsage,
+                                "card " + Quoted(card.label) + ": the simulated reader cannot record it: " + s.error);
                 }
             } else if (attended) {
                 op.Ask(plan, c, k, done, total);

@@ -21,8 +21,8 @@ namespace qualify {
 // Exit codes.
 inline constexpr int kExitPass = 0;
 inline constexpr int kExitFail = 1;
-inline constexpr int kExitUsage = 2;        // a bad plan or command line, or a property the reader refuses
-inline constexpr int kExitNoReader = 3;     // the reader cannot be opened, claimed or enabled
+inline constexpr int kExitUsage = 2;     // a bad plan or command line, or a property the reader refuses
+inline constexpr int kExitNoReader = 3;  // the reader cannot be opened, claimed or enabled
 inline constexpr int kExitInterrupted = 130;
 
 // The person at the reader (or nobody, in an unattended run).

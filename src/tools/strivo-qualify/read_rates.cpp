@@ -14,7 +14,10 @@ std::string Fixed(double v, int digits)
     return buffer;
 }
 
-std::string Percent(double confidence) { return Fixed(confidence * 100, confidence * 100 == std::floor(confidence * 100) ? 0 : 1); }
+std::string Percent(double confidence)
+{
+    return Fixed(confidence * 100, confidence * 100 == std::floor(confidence * 100) ? 0 : 1);
+}
 
 }  // namespace
 
@@ -139,10 +142,11 @@ Summary Summarize(const Plan& plan, const std::vector<SwipeRecord>& swipes, bool
     }
     s.rules.push_back({"data mismatches", "<= " + std::to_string(plan.maxMismatches), std::to_string(s.mismatches),
                        s.mismatches <= plan.maxMismatches, true});
-    s.rules.push_back({"unexplained swipes", "<= " + std::to_string(plan.maxUnexplained),
-                       std::to_string(s.unexplained), s.unexplained <= plan.maxUnexplained, true});
+    s.rules.push_back({"unexplained swipes", "<= " + std::to_string(plan.maxUnexplained), std::to_string(s.unexplained),
+                       s.unexplained <= plan.maxUnexplained, true});
     if (plan.maxLatencyMs) {
-        RuleResult rule{"swipe to event", "<= " + Fixed(*plan.maxLatencyMs, 1) + " ms", "", true, s.maxLatencyMs.has_value()};
+        RuleResult rule{"swipe to event", "<= " + Fixed(*plan.maxLatencyMs, 1) + " ms", "", true,
+                        s.maxLatencyMs.has_value()};
         if (s.maxLatencyMs) {
             rule.got = "slowest " + Fixed(*s.maxLatencyMs, 2) + " ms";
             rule.passed = *s.maxLatencyMs <= *plan.maxLatencyMs;

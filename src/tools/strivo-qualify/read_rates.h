@@ -62,9 +62,9 @@ struct TrackTally {
 
 // One rule of the plan, judged.
 struct RuleResult {
-    std::string rule;    // "track 2 read rate", "data mismatches", ...
-    std::string want;    // "lower 95 % bound >= 0.980"
-    std::string got;     // "0.991 (0.978 .. 0.997), 497 of 500"
+    std::string rule;  // "track 2 read rate", "data mismatches", ...
+    std::string want;  // "lower 95 % bound >= 0.980"
+    std::string got;   // "0.991 (0.978 .. 0.997), 497 of 500"
     bool passed = true;
     bool checked = true;  // false: the run could not measure it
 };

@@ -121,13 +121,14 @@ std::string JsonReport(const Plan& plan, const RunResult& run, const std::string
     j["minReadRate"] = plan.minReadRate;
     Json rules = Json::array();
     for (const RuleResult& r : s.rules) {
-        rules.push_back({{"rule", r.rule}, {"want", r.want}, {"got", r.got}, {"passed", r.passed}, {"checked", r.checked}});
+        rules.push_back(
+            {{"rule", r.rule}, {"want", r.want}, {"got", r.got}, {"passed", r.passed}, {"checked", r.checked}});
     }
     j["rules"] = rules;
     const auto tally = [](int track, const TrackTally& t) {
-        return Json{{"track", track},         {"attempts", t.attempts}, {"good", t.good},
-                    {"mismatches", t.mismatches}, {"failed", t.failed},   {"rate", t.Rate()},
-                    {"low", t.interval.low},  {"high", t.interval.high}};
+        return Json{
+            {"track", track},     {"attempts", t.attempts}, {"good", t.good},        {"mismatches", t.mismatches},
+            {"failed", t.failed}, {"rate", t.Rate()},       {"low", t.interval.low}, {"high", t.interval.high}};
     };
     Json tracks = Json::array();
     for (std::size_t t = 0; t < 3; ++t) {
@@ -193,8 +194,8 @@ std::string JunitReport(const Plan& plan, const RunResult& run)
             }
             Case k{"card " + plan.deck[c].label, "track " + std::to_string(t + 1), "", "", !tally.Rated()};
             const std::string counts = std::to_string(tally.good) + " of " + std::to_string(tally.attempts) +
-                                       " read right on the first pass, " + std::to_string(tally.failed) +
-                                       " failed, " + std::to_string(tally.mismatches) + " read other data";
+                                       " read right on the first pass, " + std::to_string(tally.failed) + " failed, " +
+                                       std::to_string(tally.mismatches) + " read other data";
             if (tally.mismatches > 0) {
                 k.failure = "read other data than the card holds";
             } else if (tally.Rated() && tally.Rate() < plan.minReadRate) {
@@ -235,8 +236,8 @@ std::string JunitReport(const Plan& plan, const RunResult& run)
         if (k.skipped) {
             out += ">\n      <skipped message=\"not measured\"/>\n    </testcase>\n";
         } else if (!k.failure.empty()) {
-            out += ">\n      <failure message=\"" + Escape(k.failure) + "\" type=\"qualification\">" + Escape(k.details) +
-                   "</failure>\n    </testcase>\n";
+            out += ">\n      <failure message=\"" + Escape(k.failure) + "\" type=\"qualification\">" +
+                   Escape(k.details) + "</failure>\n    </testcase>\n";
         } else {
             out += ">\n      <system-out>" + Escape(k.details) + "</system-out>\n    </testcase>\n";
         }
@@ -266,8 +267,10 @@ std::string TextSummary(const Plan& plan, const RunResult& run)
     }
     out += "\n";
     for (const RuleResult& r : s.rules) {
-        out += std::string(!r.checked ? "  --  " : r.passed ? "  ok  " : "  NO  ") + r.rule + ": " + r.got +
-               " (wanted " + r.want + ")\n";
+        out += std::string(!r.checked ? "  --  "
+                           : r.passed ? "  ok  "
+                                      : "  NO  ") +
+               r.rule + ": " + r.got + " (wanted " + r.want + ")\n";
     }
     if (s.unexplained > 0) {
         out += "\nswipes the deck does not explain:\n";
@@ -311,14 +314,17 @@ code{word-break:break-all}
         h += "<p class=\"no\">The run ended before its last swipe: this is a partial report.</p>\n";
     }
     h += "<p>Plan <code>" + Escape(plan.path) + "</code>; reader " + Escape(run.readerDescription) + "; " +
-         std::to_string(plan.deck.size()) + " cards, " + std::to_string(plan.swipesPerCard) +
-         " swipes each; from " + IsoTime(run.started) + " to " + IsoTime(run.ended) + "; strivo-qualify " +
-         Escape(programVersion) + ".</p>\n";
+         std::to_string(plan.deck.size()) + " cards, " + std::to_string(plan.swipesPerCard) + " swipes each; from " +
+         IsoTime(run.started) + " to " + IsoTime(run.ended) + "; strivo-qualify " + Escape(programVersion) + ".</p>\n";
 
     h += "<h2>Rules</h2>\n<table>\n<tr><th>rule</th><th>wanted</th><th>got</th><th>outcome</th></tr>\n";
     for (const RuleResult& r : s.rules) {
-        h += "<tr><td>" + Escape(r.rule) + "</td><td>" + Escape(r.want) + "</td><td>" + Escape(r.got) + "</td><td class=\"" +
-             (!r.checked ? "skip\">not measured" : r.passed ? "ok\">met" : "no\">not met") + "</td></tr>\n";
+        h += "<tr><td>" + Escape(r.rule) + "</td><td>" + Escape(r.want) + "</td><td>" + Escape(r.got) +
+             "</td><td class=\"" +
+             (!r.checked ? "skip\">not measured"
+              : r.passed ? "ok\">met"
+                         : "no\">not met") +
+             "</td></tr>\n";
     }
     h += "</table>\n";
 
@@ -406,11 +412,11 @@ code{word-break:break-all}
                 continue;
             }
             const std::string name = plan.deck[c].label + ", track " + std::to_string(t + 1);
-            h += "<div><span style=\"display:inline-block;width:16em\">" + Escape(name) + "</span>";
+            h += "<div><div>" + Escape(name) + "</div>";
             h += "<svg role=\"img\" aria-label=\"" +
                  Escape(name + ": " + std::to_string(k.good) + " good, " + std::to_string(k.failed) + " failed, " +
                         std::to_string(k.mismatches) + " other data, of " + std::to_string(k.attempts)) +
-                 "\" width=\"" + std::to_string(shown * cell) + "\" height=\"" + std::to_string(cell + 2) +
+                 "\" width=\"" + std::to_string(shown * cell) + "\" height=\"14" +
                  "\" xmlns=\"http://www.w3.org/2000/svg\">";
             int i = 0;
             for (const SwipeRecord* r : byCard[c]) {
@@ -421,8 +427,8 @@ code{word-break:break-all}
                 const char* colour = o == TrackOutcome::Good       ? "#1b7f3a"
                                      : o == TrackOutcome::Mismatch ? "#e08a00"
                                                                    : "#b3261e";
-                h += "<rect x=\"" + std::to_string(i * cell) + "\" y=\"1\" width=\"" + std::to_string(std::max(1, cell - 1)) +
-                     "\" height=\"" + std::to_string(cell) + "\" fill=\"" + colour + "\"/>";
+                h += "<rect x=\"" + std::to_string(i * cell) + "\" y=\"1\" width=\"" +
+                     std::to_string(std::max(1, cell - 1)) + "\" height=\"12\" fill=\"" + colour + "\"/>";
                 ++i;
             }
             h += "</svg></div>\n";
