@@ -312,12 +312,15 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
                     }
                 }
             }
-            res.swipes.push_back(record);
-            if (!record.unexplained) {
+            if (record.Passed()) {
+                record.read = {};  // only a swipe that did not pass keeps its tracks, to be looked at again
+            }
+            res.swipes.push_back(std::move(record));
+            if (!res.swipes.back().unexplained) {
                 ++done;
                 ++k;
             }
-            op.Told(plan, record, done, total);
+            op.Told(plan, res.swipes.back(), done, total);
         }
     }
     // What an unattended reader sends beyond the deck is shown too.
