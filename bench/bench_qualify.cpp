@@ -64,9 +64,8 @@ void BM_UnattendedRun10000Swipes(benchmark::State& state)
         benchmark::DoNotOptimize(run.summary.verdict);
     }
     state.counters["swipes"] = static_cast<double>(swipes);
-    state.counters["swipes_per_s"] =
-        benchmark::Counter(static_cast<double>(swipes) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["swipes_per_s"] = benchmark::Counter(
+        static_cast<double>(swipes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["heap_held_MiB"] = static_cast<double>(heap) / (1024.0 * 1024.0);
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(PeakKiB() - peakBefore) / 1024.0;
     state.counters["reports_MiB"] = static_cast<double>(reportBytes) / (1024.0 * 1024.0);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <regex>
 
 #include <poll.h>
 #include <unistd.h>
@@ -336,6 +337,14 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
             extra.note = "a swipe after the deck's last";
             res.swipes.push_back(extra);
             op.Told(plan, extra, done, total);
+        }
+    }
+    if (std::string xml; reader.CapStatisticsReporting() && reader.RetrieveStatistics("", xml).ok()) {
+        static const std::regex kParameter(R"(<Name>(\w+)</Name>\s*<Value>(\d+)</Value>)");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), kParameter); it != std::sregex_iterator(); ++it) {
+            if ((*it)[1] != "RequestedStatistic") {
+                res.statistics.emplace_back((*it)[1], std::stoull((*it)[2]));
+            }
         }
     }
     reader.SetDeviceEnabled(false);

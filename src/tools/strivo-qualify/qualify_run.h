@@ -51,6 +51,9 @@ struct RunResult {
     std::vector<SwipeRecord> swipes;
     Summary summary;
     std::string readerDescription;  // the service and the physical device, as the reader tells them
+    // The reader's device statistics at the end of the run (name, count),
+    // where it reports them.
+    std::vector<std::pair<std::string, std::uint64_t>> statistics;
     std::chrono::system_clock::time_point started;
     std::chrono::system_clock::time_point ended;
 };

@@ -172,6 +172,11 @@ std::string JsonReport(const Plan& plan, const RunResult& run, const std::string
                           {"tracks", perTrack}});
     }
     j["swipes"] = swipes;
+    Json statistics = Json::object();
+    for (const auto& [name, count] : run.statistics) {
+        statistics[name] = count;
+    }
+    j["statistics"] = statistics;
     return j.dump(2) + "\n";
 }
 

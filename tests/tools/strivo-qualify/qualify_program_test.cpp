@@ -138,6 +138,12 @@ TEST_F(QualifyTest, UnattendedRunsOnTheSimulatedReaderGiveExactCountsAndVerdicts
             EXPECT_EQ(j["tracks"][t]["good"].get<std::int64_t>(), row.good[t]) << "track " << t + 1;
         }
         EXPECT_EQ(j["swipes"].size(), static_cast<std::size_t>(2 * row.swipes));
+        // The reader's own statistics agree with the run (the device is
+        // the program's own: nothing else swiped it).
+        const std::int64_t failed = 2 * row.swipes - j["tracks"][1]["good"].get<std::int64_t>();
+        EXPECT_EQ(j["statistics"]["GoodReadCount"].get<std::int64_t>(), 2 * row.swipes - failed);
+        EXPECT_EQ(j["statistics"]["FailedReadCount"].get<std::int64_t>(), failed);
+        EXPECT_EQ(j["statistics"]["ParityLRCErrorTrack2Count"].get<std::int64_t>(), failed);
         for (const Json& s : j["swipes"]) {
             ASSERT_TRUE(s["latencyMs"].is_number()) << "the runner times the swipes it makes";
             if (!s["passed"].get<bool>()) {
