@@ -5,6 +5,7 @@
 // opened in a browser.
 #include "strivo-qualify/qualify_program.h"
 
+#include "support/pty_pair.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -225,6 +227,72 @@ TEST_F(QualifyTest, AStoppedRunGivesAPartialReport)
     const Json j = Json::parse(ReadFile(dir / "r.json"));
     EXPECT_FALSE(j["complete"].get<bool>());
     EXPECT_EQ(j["verdict"], "INCOMPLETE");
+}
+
+// An attended run on a serial reader: the operator (a thread here) reads
+// each prompt and swipes the card asked for (writes its tracks to the
+// reader's port), once swipes the wrong card, once a bad swipe, and once
+// presses Enter for a swipe the reader gave nothing for.
+TEST_F(QualifyTest, AnOperatorIsAskedForEachSwipe)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const fs::path plan =
+        Plan("[reader]\nname = \"QualSerial\"\nservice = \"Strivo.SerialMSR\"\nsettings = { Port = \"" + pty.slave() +
+             "\" }\n[run]\nswipes_per_card = 2\n[pass]\nmin_read_rate = 0.1\nmax_unexplained = 1\n"
+             "[[card]]\nlabel = \"One\"\ntrack2 = \"1111\"\n[[card]]\nlabel = \"Two\"\ntrack2 = \"2222\"\n");
+    int err[2];
+    int in[2];
+    ASSERT_EQ(::pipe(err), 0);
+    ASSERT_EQ(::pipe(in), 0);
+    const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // What the operator does at each prompt, in order.
+    const std::vector<std::string> actions = {";1111?\r", ";2222?\r", ";1111?\r", "enter", ";2E22?\r", ";2222?\r"};
+    std::string seen;
+    std::thread person([&] {
+        std::size_t next = 0;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                return;
+            }
+            seen.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t asked = 0, at = 0; (at = seen.find("swipe the card", at)) != std::string::npos; ++at) {
+                if (++asked > next && next < actions.size()) {
+                    if (actions[next] == "enter") {
+                        EXPECT_EQ(::write(in[1], "\n", 1), 1);
+                    } else {
+                        pty.Write(actions[next]);
+                    }
+                    ++next;
+                }
+            }
+        }
+    });
+    qualify::ProgramIo io{out, err[1], in[0], -1, false};
+    const int exit = qualify::Main({"--json", (dir / "r.json").string(), plan.string()}, io, "test");
+    ::close(err[1]);
+    person.join();
+    ::close(err[0]);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out);
+    EXPECT_EQ(exit, 0) << seen;
+    for (const char* prompt :
+         {"card 1 of 2, 'One', swipe 1 of 2", "card 1 of 2, 'One', swipe 2 of 2", "card 2 of 2, 'Two', swipe 1 of 2",
+          "card 2 of 2, 'Two', swipe 2 of 2", "not counted: read as card \"Two\", not \"One\" that was due",
+          "track 2 failed: the operator saw the reader give nothing for this swipe"}) {
+        EXPECT_NE(seen.find(prompt), std::string::npos) << prompt << "\n" << seen;
+    }
+    const Json j = Json::parse(ReadFile(dir / "r.json"));
+    EXPECT_EQ(j["verdict"], "PASS");
+    EXPECT_EQ(j["tracks"][0]["track"], 2);
+    EXPECT_EQ(j["tracks"][0]["attempts"], 4);
+    EXPECT_EQ(j["tracks"][0]["good"], 2) << "One twice; Two: nothing, then a bad read";
+    EXPECT_EQ(j["swipes"].size(), 5u) << "four swipes and the wrong card";
+    EXPECT_TRUE(j["swipes"][1]["unexplained"].get<bool>());
+    EXPECT_TRUE(j["swipes"][2]["latencyMs"].is_null()) << "an operator's swipe has no known start";
 }
 
 // The reports of a run with failures, against their schemas and in a
