@@ -125,6 +125,19 @@ run timeout 60 /usr/bin/strivo-swipe NoSuchReader 2>"$work/swipe.err" || rc=$?
 [ "$rc" = 1 ] || fail "strivo-swipe on an unknown reader ended with exit code $rc instead of 1"
 grep -q 'strivo-devices list' "$work/swipe.err" || fail "strivo-swipe on an unknown reader did not say how to find the names: $(cat "$work/swipe.err")"
 
+echo "== strivo-qualify: the manual page's CI plan on the simulated reader"
+# The plan is the manual page's own example, so the page cannot drift from
+# what the installed program takes.
+zcat /usr/share/man/man1/strivo-qualify.1.gz | sed -n '/^\.SH EXAMPLES/,/^\.SH SEE/p' |
+  awk '/^\.EX/ { n++; next } /^\.EE/ { if (n == 1) exit } n == 1 { print }' >"$work/ci-plan.toml"
+[ -s "$work/ci-plan.toml" ] || fail "strivo-qualify(1) shows no plan"
+rc=0
+run timeout 120 /usr/bin/strivo-qualify --junit "$work/results.xml" "$work/ci-plan.toml" >"$work/qualify.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "strivo-qualify on the manual page's plan ended with exit code $rc: $(cat "$work/qualify.out")"
+grep -q 'verdict: PASS' "$work/qualify.out" || fail "strivo-qualify gave no verdict: $(cat "$work/qualify.out")"
+grep -q '<testsuites name="strivo-qualify"' "$work/results.xml" || fail "strivo-qualify wrote no JUnit results"
+[ -f /usr/share/doc/strivo/strivo-qualify-results.schema.json ] || fail "the JSON schema of strivo-qualify's results is not installed"
+
 echo "== Strivo on the offscreen platform for a few seconds"
 rc=0
 run QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/Strivo || rc=$?

@@ -14,6 +14,11 @@ packages=(
   # messages (KEY_F3).
   libxkbcommon-dev xkb-data libx11-data libevdev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # strivo-qualify reads its plans with toml++ and writes its JSON results
+  # with nlohmann-json; its tests check the results against their JSON
+  # schema (python3-jsonschema), the JUnit XML against its schema (xmllint)
+  # and open the HTML report in headless Chromium.
+  libtomlplusplus-dev nlohmann-json3-dev python3-jsonschema libxml2-utils chromium
   xvfb xauth
   # The keyboard and accessibility check (scripts/atspi-check.sh): a private
   # D-Bus session, the accessibility bus, Python's AT-SPI bindings and key

@@ -137,6 +137,35 @@ com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind, std::
         *value = com::OleFromNarrow(text);
         return answer(rc);
     }
+    case msrdisp::ResetStatistics:
+    case msrdisp::UpdateStatistics: {
+        if (!needArgs(1)) {
+            return com::DISP_E_BADPARAMCOUNT;
+        }
+        const com::OleString* names = args[0].refBstr() ? args[0].refBstr() : &args[0].bstr();
+        if (!args[0].is(com::VarType::Bstr) && !args[0].refBstr()) {
+            return com::DISP_E_TYPEMISMATCH;
+        }
+        const std::string text = com::NarrowFromOle(*names);
+        return answer(dispid == msrdisp::ResetStatistics ? c.ResetStatistics(text) : c.UpdateStatistics(text));
+    }
+    case msrdisp::RetrieveStatistics: {
+        // The names go in and the document comes out in the same string,
+        // which is therefore by reference.
+        if (!needArgs(1)) {
+            return com::DISP_E_BADPARAMCOUNT;
+        }
+        com::OleString* buffer = args[0].refBstr();
+        if (buffer == nullptr) {
+            return com::DISP_E_TYPEMISMATCH;
+        }
+        std::string xml;
+        const std::int32_t rc = c.RetrieveStatistics(com::NarrowFromOle(*buffer), xml);
+        if (rc == OPOS_SUCCESS) {
+            *buffer = com::OleFromNarrow(xml);
+        }
+        return answer(rc);
+    }
     default:
         return com::DISP_E_MEMBERNOTFOUND;
     }

@@ -9,6 +9,7 @@
 #include "codec/track_codec.h"
 #include "control/device_thread.h"
 #include "control/msr_control.h"
+#include "control/msr_statistics.h"
 #include "strivo/com/ui_thread.h"
 #include "strivo/com/variant.h"
 #include "strivo/msr/claim_lock.h"
@@ -146,6 +147,7 @@ struct MsrControl::Impl {
     std::unique_ptr<DeviceThread> thread;
     std::unique_ptr<Listener> listener;
     std::unique_ptr<ClaimLock> claimLock;
+    std::shared_ptr<MsrStatistics> statistics;  // the device's, while open
     com::IEventSink* sink = nullptr;
     DeviceLookup lookup;
 
@@ -169,6 +171,12 @@ struct MsrControl::Impl {
     std::int32_t CheckHealth(std::int32_t level);
     std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text);
     std::int32_t RetrieveCardProperty(const std::string& name, std::string& value) const;
+    // The statistics methods: the device open, claimed by this control and
+    // enabled (msr_methods).
+    std::int32_t StatisticsAllowed() const;
+    std::int32_t RetrieveStatistics(const std::string& request, std::string& xml) const;
+    std::int32_t ResetStatistics(const std::string& request);
+    std::int32_t UpdateStatistics(const std::string& namesAndValues);
     bool ReaderAbsent() const;
     std::int32_t Enable();
     void Disable();

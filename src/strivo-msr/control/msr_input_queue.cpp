@@ -30,6 +30,9 @@ void MsrControl::Impl::OnReading(const Reading& reading)
             item.reason += (item.reason.empty() ? "" : "; ") + reading.reasons[t];
         }
     }
+    if (statistics) {
+        statistics->CountSwipe(reading.failed, item.trackErrors);
+    }
     if (item.isError) {
         Diagnose("a swipe could not be read: " + item.reason);
         // An input error goes ahead of the data already queued, with

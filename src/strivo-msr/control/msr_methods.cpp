@@ -70,6 +70,7 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
     thread = std::move(devThread);
     listener = std::move(devListener);
     claimLock = std::make_unique<ClaimLock>(canonical);
+    statistics = MsrStatistics::ForDevice(canonical);
     logicalName = canonical;
     open = true;
     ResetForOpen();
@@ -95,6 +96,7 @@ std::int32_t MsrControl::Impl::CloseDevice()
     listener.reset();
     service.reset();
     claimLock.reset();
+    statistics.reset();
     ++generation;
     open = false;
     Props closed;
@@ -220,6 +222,48 @@ std::int32_t MsrControl::Impl::RetrieveCardProperty(const std::string& name, std
         }
     }
     return OPOS_E_ILLEGAL;
+}
+
+// The statistics methods need the device open, claimed by this control and
+// enabled, as the other methods that reach the device do.
+std::int32_t MsrControl::Impl::StatisticsAllowed() const
+{
+    if (!open) {
+        return OPOS_E_CLOSED;
+    }
+    if (!p.claimed) {
+        return OPOS_E_NOTCLAIMED;
+    }
+    if (!p.deviceEnabled) {
+        return OPOS_E_DISABLED;
+    }
+    return OPOS_SUCCESS;
+}
+
+std::int32_t MsrControl::Impl::RetrieveStatistics(const std::string& request, std::string& xml) const
+{
+    if (const std::int32_t rc = StatisticsAllowed(); rc != OPOS_SUCCESS) {
+        return rc;
+    }
+    const ServiceInfo& info = p.service;
+    StatisticsEquipment equipment{"Strivo", info.physicalDeviceName, info.physicalDeviceDescription};
+    return statistics->Retrieve(request, equipment, xml);
+}
+
+std::int32_t MsrControl::Impl::ResetStatistics(const std::string& request)
+{
+    if (const std::int32_t rc = StatisticsAllowed(); rc != OPOS_SUCCESS) {
+        return rc;
+    }
+    return statistics->Reset(request);
+}
+
+std::int32_t MsrControl::Impl::UpdateStatistics(const std::string& namesAndValues)
+{
+    if (const std::int32_t rc = StatisticsAllowed(); rc != OPOS_SUCCESS) {
+        return rc;
+    }
+    return statistics->Update(namesAndValues);
 }
 
 // Whether the service says its reader is off or off line (unplugged,

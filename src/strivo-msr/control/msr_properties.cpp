@@ -172,6 +172,8 @@ constexpr Property kProperties[] = {
          c.p.tracksToRead = v;
          return OPOS_SUCCESS;
      }},
+    {msrdisp::CapStatisticsReporting, B, [](const Impl& c) { return Bool(c.open); }, nullptr, false, nullptr},
+    {msrdisp::CapUpdateStatistics, B, [](const Impl& c) { return Bool(c.open); }, nullptr, false, nullptr},
     {msrdisp::CapTransmitSentinels, B, [](const Impl& c) { return Bool(c.p.service.capTransmitSentinels); }, nullptr,
      false, nullptr},
     {msrdisp::Track4Data, S, [](const Impl& c) { return Ole(c.p.trackData[3]); }, nullptr, false, nullptr},

@@ -342,6 +342,30 @@ std::string Reader::RetrieveCardProperty(const std::string& name)
     return com::NarrowFromOle(value);
 }
 
+bool Reader::CapStatisticsReporting() const { return impl_->GetBool(msrdisp::CapStatisticsReporting); }
+bool Reader::CapUpdateStatistics() const { return impl_->GetBool(msrdisp::CapUpdateStatistics); }
+
+Result Reader::RetrieveStatistics(const std::string& names, std::string& xml)
+{
+    com::OleString buffer = com::OleFromNarrow(names);
+    const Variant arg = Variant::RefBstr(&buffer);
+    const Result r = impl_->Call(msrdisp::RetrieveStatistics, std::span<const Variant>(&arg, 1));
+    xml = r.ok() ? com::NarrowFromOle(buffer) : std::string();
+    return r;
+}
+
+Result Reader::ResetStatistics(const std::string& names)
+{
+    const Variant arg = Variant::FromNarrow(names);
+    return impl_->Call(msrdisp::ResetStatistics, std::span<const Variant>(&arg, 1));
+}
+
+Result Reader::UpdateStatistics(const std::string& namesAndValues)
+{
+    const Variant arg = Variant::FromNarrow(namesAndValues);
+    return impl_->Call(msrdisp::UpdateStatistics, std::span<const Variant>(&arg, 1));
+}
+
 std::array<std::int32_t, 4> Reader::TrackErrors() const
 {
     if (ResultCode() != OPOS_E_EXTENDED) {

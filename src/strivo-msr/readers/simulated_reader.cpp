@@ -8,7 +8,12 @@
 #include "strivo/msr/reader.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <random>
 
 namespace opos {
 
@@ -20,6 +25,62 @@ std::map<std::string, std::shared_ptr<SimulatedReader>>& Readers()
     static std::map<std::string, std::shared_ptr<SimulatedReader>> readers;
     return readers;
 }
+
+// Read faults of a reader set up with failure rates: each swipe records
+// track t with a parity error with probability rate[t - 1], drawn from a
+// generator seeded with the Seed setting, so that a run is repeatable. Kept
+// beside the readers, by logical name, under g_readersMutex.
+struct ReadFaults {
+    std::array<double, 3> rate{};
+    std::mt19937_64 draw;
+};
+std::map<std::string, ReadFaults>& Faults()
+{
+    static std::map<std::string, ReadFaults> faults;
+    return faults;
+}
+
+// The settings of the simulated reader, read; false with why for a bad one.
+struct SimSettings {
+    std::array<double, 3> rate{};
+    std::uint64_t seed = 1;
+};
+
+bool ParseSimSettings(const ServiceSettings& settings, SimSettings& out, std::string& why)
+{
+    SimSettings s;
+    for (const auto& [key, value] : settings) {
+        if (key == "FailureRate1" || key == "FailureRate2" || key == "FailureRate3") {
+            double rate = -1;
+            const char* end = value.data() + value.size();
+            const auto [ptr, ec] = std::from_chars(value.data(), end, rate);
+            if (ec != std::errc() || ptr != end || !std::isfinite(rate) || rate < 0 || rate > 1) {
+                why =
+                    key + " \"" + value + "\" must be a number from 0 to 1 (0.02 fails one swipe in 50 on that track)";
+                return false;
+            }
+            s.rate[static_cast<std::size_t>(key.back() - '1')] = rate;
+        } else if (key == "Seed") {
+            std::uint64_t seed = 0;
+            const char* end = value.data() + value.size();
+            const auto [ptr, ec] = std::from_chars(value.data(), end, seed);
+            if (ec != std::errc() || ptr != end || value.empty()) {
+                why = "Seed \"" + value + "\" must be a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+            s.seed = seed;
+        } else {
+            why = "unknown setting \"" + key + "\"; the settings are FailureRate1, FailureRate2, FailureRate3 and Seed";
+            return false;
+        }
+    }
+    out = s;
+    return true;
+}
+
+// A draw in [0, 1) from the generator's output, the same on every machine
+// (the distributions of <random> are not).
+double Draw(std::mt19937_64& draw) { return static_cast<double>(draw() >> 11) * 0x1.0p-53; }
 
 std::mutex g_factoryMutex;
 SimWindowFactory& WindowFactory()
@@ -62,11 +123,11 @@ const codec::TrackFormat& RecordingFormat(int track, std::string_view data)
     return own;
 }
 
-// Encodes every recorded track of the card, each in its set; badTrack (1..3,
-// 0 for none) gets the corruption. Returns an error text, empty on success.
+// Encodes every recorded track of the card, each in its set, track t with
+// faults[t - 1]. Returns an error text, empty on success.
 // The reader records the ISO tracks 1 to 3 only: a card with a track 4
 // cannot be swiped.
-std::string Record(const TestCard& card, int badTrack, codec::Corruption corruption, SwipeReading& swipe)
+std::string Record(const TestCard& card, const std::array<codec::Corruption, 3>& faults, SwipeReading& swipe)
 {
     if (!card.tracks[3].empty()) {
         return "track 4: this reader records the ISO tracks 1 to 3 only (CapJISTwo is false); "
@@ -77,12 +138,10 @@ std::string Record(const TestCard& card, int badTrack, codec::Corruption corrupt
         if (data.empty()) {
             continue;
         }
-        const bool bad = t == badTrack;
         // A parity fault goes into the middle of the data characters.
         const std::size_t parityIndex = 1 + data.size() / 2;
         const codec::TrackFormat& format = RecordingFormat(t, data);
-        codec::EncodeResult r =
-            codec::EncodeTrack(format, data, bad ? corruption : codec::Corruption::None, parityIndex);
+        codec::EncodeResult r = codec::EncodeTrack(format, data, faults[static_cast<std::size_t>(t - 1)], parityIndex);
         if (!r.ok) {
             return "track " + std::to_string(t) + ": " + r.error;
         }
@@ -102,11 +161,22 @@ class SimulatedService final : public MsrService {
 public:
     ~SimulatedService() override { Close(); }
 
-    std::int32_t Open(const std::string& logicalName, const ServiceSettings& /*settings*/,
+    std::int32_t Open(const std::string& logicalName, const ServiceSettings& settings,
                       MsrServiceListener* listener) override
     {
         if (reader_) {
             return OPOS_E_ILLEGAL;
+        }
+        SimSettings parsed;
+        std::string why;
+        if (!ParseSimSettings(settings, parsed, why)) {
+            std::fprintf(stderr, "%s (%s): %s\n", strivo::msr::kSimulatedService, logicalName.c_str(), why.c_str());
+            return OPOS_E_ILLEGAL;
+        }
+        {
+            // Each opening starts the faults afresh from the seed.
+            std::lock_guard lock(g_readersMutex);
+            Faults()[logicalName] = ReadFaults{parsed.rate, std::mt19937_64(parsed.seed)};
         }
         reader_ = SimulatedReader::ForDevice(logicalName);
         {
@@ -286,18 +356,28 @@ bool SimulatedReader::ToEnabledService(F&& deliver)
 
 bool SimulatedReader::CheckSettings(const ServiceSettings& settings, std::string& why)
 {
-    if (settings.empty()) {
-        return true;
-    }
-    why = "unknown setting \"" + settings.begin()->first + "\"; the simulated reader takes no settings";
-    return false;
+    SimSettings parsed;
+    return ParseSimSettings(settings, parsed, why);
 }
 
 SimulatedReader::SwipeResult SimulatedReader::Swipe(const TestCard& card)
 {
     SwipeResult result;
     SwipeReading swipe;
-    result.error = Record(card, 0, codec::Corruption::None, swipe);
+    std::array<codec::Corruption, 3> faults{};
+    {
+        // A draw for every track the card carries, faulted or not, so that
+        // the faults of a run depend only on the seed and the cards swiped.
+        std::lock_guard lock(g_readersMutex);
+        if (auto f = Faults().find(logicalName_); f != Faults().end()) {
+            for (std::size_t t = 0; t < 3; ++t) {
+                if (!card.tracks[t].empty() && f->second.rate[t] > 0 && Draw(f->second.draw) < f->second.rate[t]) {
+                    faults[t] = codec::Corruption::Parity;
+                }
+            }
+        }
+    }
+    result.error = Record(card, faults, swipe);
     if (result.error.empty()) {
         result.read = ToEnabledService([&](MsrServiceListener& l) { l.OnSwipe(swipe); });
     }
@@ -316,7 +396,9 @@ SimulatedReader::SwipeResult SimulatedReader::BadSwipe(const TestCard& card, Bad
         return result;
     }
     SwipeReading swipe;
-    result.error = Record(card, track, CorruptionOf(kind), swipe);
+    std::array<codec::Corruption, 3> faults{};
+    faults[static_cast<std::size_t>(track - 1)] = CorruptionOf(kind);
+    result.error = Record(card, faults, swipe);
     if (result.error.empty()) {
         result.read = ToEnabledService([&](MsrServiceListener& l) { l.OnSwipe(swipe); });
     }

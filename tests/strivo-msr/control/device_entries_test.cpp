@@ -126,7 +126,15 @@ TEST_F(DeviceEntriesTest, SettingsAreCheckedByTheirService)
          "Variant \"nosuch\" is not a variant of the keyboard layout de"},
         {"wedge without device", "Strivo.WedgeMSR", {}, "no Device is set"},
         {"simulated", "Strivo.SimulatedMSR", {}, nullptr},
-        {"simulated with a setting", "Strivo.SimulatedMSR", {{"Port", "x"}}, "takes no settings"},
+        {"simulated with a setting it lacks", "Strivo.SimulatedMSR", {{"Port", "x"}},
+         "unknown setting \"Port\"; the settings are FailureRate1, FailureRate2, FailureRate3 and Seed"},
+        {"simulated failure rates and seed", "Strivo.SimulatedMSR",
+         {{"FailureRate1", "0"}, {"FailureRate2", "0.02"}, {"FailureRate3", "1"}, {"Seed", "18446744073709551615"}}, nullptr},
+        {"simulated failure rate above 1", "Strivo.SimulatedMSR", {{"FailureRate2", "1.5"}},
+         "FailureRate2 \"1.5\" must be a number from 0 to 1"},
+        {"simulated failure rate not a number", "Strivo.SimulatedMSR", {{"FailureRate1", "2%"}},
+         "FailureRate1 \"2%\" must be a number from 0 to 1"},
+        {"simulated seed negative", "Strivo.SimulatedMSR", {{"Seed", "-1"}}, "Seed \"-1\" must be a whole number"},
         {"unknown service: nothing to check against", "Other.MSR", {{"Anything", "x"}}, nullptr},
     };
     // clang-format on

@@ -80,7 +80,7 @@ TEST_F(DevicesToolTest, BadSettingsAreRefusedWhenWrittenWithTheAllowedValues)
          "Strivo.WedgeMSR: Layout \"xx\" is not a keyboard layout of this system's keymaps"},
         {"wedge variant", {"set", "Dev", "Strivo.WedgeMSR", "Device=/dev/input/event0", "Layout=fr", "Variant=xx"}, 2,
          "Strivo.WedgeMSR: Variant \"xx\" is not a variant of the keyboard layout fr"},
-        {"simulated with a setting", {"set", "Dev", "Strivo.SimulatedMSR", "Port=x"}, 2, "takes no settings"},
+        {"simulated with a setting", {"set", "Dev", "Strivo.SimulatedMSR", "Port=x"}, 2, "unknown setting \"Port\""},
     };
     // clang-format on
     for (const Row& row : rows) {

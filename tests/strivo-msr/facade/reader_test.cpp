@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -259,6 +261,49 @@ TEST_F(ReaderTest, ErrorEventGivesTrackCodesAndTakesTheCallbacksResponse)
         EXPECT_EQ(r.DataCount(), c.cardsLeft) << static_cast<int>(c.response);
         reader.reset();
     }
+}
+
+// A simulated reader set with failure rates fails each track at its rate,
+// the same tracks of the same swipes in every run with the same seed.
+TEST_F(ReaderTest, SimulatedFailureRatesAreRepeatable)
+{
+    // The swipes of one run, one letter per swipe: '.' read, or the failed
+    // tracks' numbers.
+    const auto run = [&](const std::map<std::string, std::string>& settings) {
+        Reader r(DeviceSource::Table({{name, kSimulatedService, settings}}));
+        EXPECT_EQ(r.Open(name).code, OPOS_SUCCESS);
+        EXPECT_EQ(r.Claim(0).code, OPOS_SUCCESS);
+        EXPECT_TRUE(r.SetDeviceEnabled(true));
+        EXPECT_TRUE(r.SetErrorReportingType(ErrorReportingType::Track));
+        std::string outcome;
+        r.OnData([&](const DataEvent&) { outcome += '.'; });
+        r.OnError([&](ErrorEvent& e) {
+            for (std::size_t t = 0; t < 3; ++t) {
+                outcome += e.trackErrors[t] == OPOS_EMSR_PARITY ? static_cast<char>('1' + t) : ' ';
+            }
+            outcome += '|';
+        });
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_TRUE(r.SetDataEventEnabled(true));
+            EXPECT_TRUE(SimulatedReader(name).Swipe(cards[0]).read);
+            EXPECT_EQ(WaitForEvents(2s), 1);
+        }
+        return outcome;
+    };
+    const std::string clean = run({});
+    EXPECT_EQ(clean, std::string(200, '.'));
+    const std::map<std::string, std::string> worn = {{"FailureRate1", "0.1"}, {"FailureRate2", "0.25"}, {"Seed", "7"}};
+    const std::string first = run(worn);
+    EXPECT_EQ(run(worn), first) << "the same seed fails the same swipes";
+    std::map<std::string, std::string> other = worn;
+    other["Seed"] = "8";
+    EXPECT_NE(run(other), first);
+    const auto count = [&](char track) { return std::count(first.begin(), first.end(), track); };
+    EXPECT_GT(count('1'), 5);
+    EXPECT_LT(count('1'), 40);
+    EXPECT_GT(count('2'), 30);
+    EXPECT_LT(count('2'), 80);
+    EXPECT_EQ(run({{"FailureRate2", "1"}}).find('.'), std::string::npos) << "a rate of 1 fails every swipe";
 }
 
 TEST_F(ReaderTest, PowerChangesReachTheStatusUpdateCallback)

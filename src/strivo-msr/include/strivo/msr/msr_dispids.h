@@ -82,6 +82,9 @@
     PROPERTY(CardPropertyList,          74, String, ReadOnly)          \
     PROPERTY(CardType,                  75, String, ReadOnly)          \
     PROPERTY(CardTypeList,              76, String, ReadOnly)          \
+    /* The device statistics (see the methods below).               */ \
+    PROPERTY(CapStatisticsReporting,    78, Bool,   ReadOnly)          \
+    PROPERTY(CapUpdateStatistics,       79, Bool,   ReadOnly)          \
     /* Methods. */                                                     \
     METHOD(CheckHealth,                 31)                            \
     METHOD(ClaimDevice,                 32)                            \
@@ -96,6 +99,13 @@
     /* RetrieveCardProperty(Name BSTR, pValue by-reference BSTR):   */ \
     /* the value of one of CardPropertyList's names.                */ \
     METHOD(RetrieveCardProperty,        77)                            \
+    /* ResetStatistics(StatisticsBuffer BSTR): the named statistics */ \
+    /* to 0; RetrieveStatistics(pStatisticsBuffer by-reference      */ \
+    /* BSTR): the names in, the XML document out;                   */ \
+    /* UpdateStatistics(StatisticsBuffer BSTR): "Name=value,...".   */ \
+    METHOD(ResetStatistics,             80)                            \
+    METHOD(RetrieveStatistics,          81)                            \
+    METHOD(UpdateStatistics,            82)                            \
     /* Events. */                                                      \
     EVENT(DataEvent,                    1)                             \
     EVENT(DirectIOEvent,                2)                             \

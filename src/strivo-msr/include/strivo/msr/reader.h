@@ -289,6 +289,23 @@ public:
     std::string CardType() const;
     std::vector<std::string> CardPropertyList() const;
     std::string RetrieveCardProperty(const std::string& name);
+
+    // The device statistics of the device model (since symbol version
+    // STRIVO_MSR_1.2), kept per logical device while the program runs:
+    // GoodReadCount, FailedReadCount, UnreadableCardCount and, for tracks 1
+    // to 4, MissingStartSentinelTrackNCount and ParityLRCErrorTrackNCount.
+    // The methods need the device claimed and enabled. names: statistics
+    // separated by commas, or "" (all), "U_" (all the device model defines),
+    // "M_" (the maker's own: none); an unknown name is OPOS_E_ILLEGAL.
+    // RetrieveStatistics gives the XML document of device statistics
+    // (<UPOSStat> with <Parameter><Name>..</Name><Value>..</Value>);
+    // UpdateStatistics takes "Name=value,...".
+    bool CapStatisticsReporting() const;
+    bool CapUpdateStatistics() const;
+    Result RetrieveStatistics(const std::string& names, std::string& xml);
+    Result ResetStatistics(const std::string& names);
+    Result UpdateStatistics(const std::string& namesAndValues);
+
     // The per-track error codes of the last error when ResultCode is
     // OPOS_E_EXTENDED (ErrorReportingType Track), else all 0.
     std::array<std::int32_t, 4> TrackErrors() const;

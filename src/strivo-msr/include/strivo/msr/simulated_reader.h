@@ -50,7 +50,11 @@ public:
     static std::shared_ptr<SimulatedReader> ForDevice(const std::string& logicalName);
     // The service object registered as "Strivo.SimulatedMSR".
     static std::unique_ptr<MsrService> MakeService();
-    // The service's settings check: it takes no settings, so any is refused.
+    // The service's settings check. The settings make a reader that fails
+    // like a worn one, repeatably: FailureRate1, FailureRate2, FailureRate3
+    // (0 to 1, the default 0: the chance that a swipe's track is recorded
+    // with a parity error) and Seed (a whole number, default 1, which the
+    // draws start from each time the device is opened).
     static bool CheckSettings(const ServiceSettings& settings, std::string& why);
     // Installs the maker of the reader's window, called on the user-interface
     // thread when a device opens; null (the default) means no window.
