@@ -1,6 +1,9 @@
 // The input queue: what the reader read while the device was enabled waits
 // here as data (DataEvent) or input errors (ErrorEvent) until the
 // application takes it; DataCount, ClearInput and the bound of the queue.
+// The device thread queues each reading the moment it has decoded it (under
+// the control's lock), so the queue, DataCount, State and AutoDisable are
+// what the reader did, whether or not the application's loop has run since.
 #include "control/msr_control_impl.h"
 
 #include "strivo/msr/opos_constants.h"

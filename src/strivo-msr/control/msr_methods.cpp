@@ -61,8 +61,10 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
     if (svc->Open(canonical, entry->settings, devListener.get()) != OPOS_SUCCESS) {
         // What the service reported before it failed may still be queued
         // on the device thread, whose work uses the listener: the thread
-        // runs out and stops before the listener goes.
+        // runs out (without the lock its work waits for; that work finds the
+        // session not open) and stops before the listener goes.
         svc->Close();
+        Unlocked unlocked(mutex);
         devThread.reset();
         return OPOS_E_NOSERVICE;
     }
@@ -87,16 +89,22 @@ std::int32_t MsrControl::Impl::CloseDevice()
     if (p.claimed) {
         Release();
     }
-    // No service call reaches the listener after Close; the device
-    // thread then runs out what it holds, and its posts find the session
-    // gone (the generation moves on below).
+    // No service call reaches the listener after Close. The session ends
+    // here (the generation moves on), then the device thread runs out what
+    // it holds without the lock its work waits for: that work finds the
+    // session gone, and so do deliveries already posted.
     service->Close();
-    thread.reset();
-    listener.reset();
-    service.reset();
-    claimLock.reset();
     ++generation;
     open = false;
+    std::unique_ptr<DeviceThread> oldThread = std::move(thread);
+    std::unique_ptr<Listener> oldListener = std::move(listener);
+    {
+        Unlocked unlocked(mutex);
+        oldThread.reset();
+        oldListener.reset();
+    }
+    service.reset();
+    claimLock.reset();
     Props closed;
     closed.resultCode = p.resultCode;
     closed.resultCodeExtended = p.resultCodeExtended;
@@ -118,7 +126,15 @@ std::int32_t MsrControl::Impl::Claim(std::int32_t timeout)
     if (p.claimed) {
         return OPOS_SUCCESS;
     }
-    switch (claimLock->Acquire(timeout)) {
+    // The wait for another holder can be long (-1: for ever); the device
+    // thread goes on meanwhile. Only this thread closes the device, so the
+    // lock and the session are still there afterwards.
+    ClaimLock::Result acquired = ClaimLock::Result::Failed;
+    {
+        Unlocked unlocked(mutex);
+        acquired = claimLock->Acquire(timeout);
+    }
+    switch (acquired) {
     case ClaimLock::Result::Acquired:
         break;
     case ClaimLock::Result::TimedOut:
