@@ -173,7 +173,9 @@ std::int32_t MsrControl::Impl::ClearInput()
         return OPOS_E_CLOSED;
     }
     if (!p.claimed) {
-        return OPOS_E_NOTCLAIMED;
+        // Another instance (of this or another program) holding the claim
+        // is told apart from nobody holding it.
+        return claimLock->HeldElsewhere() ? OPOS_E_CLAIMED : OPOS_E_NOTCLAIMED;
     }
     ClearInputQueue();
     return OPOS_SUCCESS;
