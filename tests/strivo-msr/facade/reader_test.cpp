@@ -4,6 +4,7 @@
 #include "strivo/msr/opos_constants.h"
 #include "strivo/msr/simulated.h"
 
+#include "support/busy_program.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,68 @@ TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
     for (const Case& c : cases) {
         Reader r(c.source);
         EXPECT_EQ(r.Open(c.logicalName).code, c.expected) << c.what;
+    }
+}
+
+// The busy program's cases (support/busy_program.h) through the Reader: the
+// program waits for nothing but the device's own properties, and runs its
+// loop (WaitForEvents) only at the end.
+class ReaderProgram final : public testsupport::BusyProgram {
+public:
+    explicit ReaderProgram(std::string name)
+        : name_(std::move(name)), reader_(DeviceSource::Table({{name_, kSimulatedService, {}}}))
+    {
+        reader_.OnData([this](const DataEvent&) {
+            events.push_back("DataEvent " + reader_.AccountNumber());
+            reader_.SetDataEventEnabled(true);
+        });
+        reader_.OnError([this](ErrorEvent&) { events.emplace_back("ErrorEvent"); });
+        reader_.OnStatusUpdate(
+            [this](const StatusUpdateEvent& e) { events.push_back("StatusUpdateEvent " + std::to_string(e.status)); });
+        reader_.OnDirectIO([this](DirectIOEvent&) { events.emplace_back("DirectIOEvent"); });
+    }
+
+    std::string Name() const override { return name_; }
+    void Start(bool autoDisable, bool powerNotify) override
+    {
+        ASSERT_TRUE(reader_.Open(name_));
+        ASSERT_TRUE(reader_.SetAutoDisable(autoDisable));
+        ASSERT_TRUE(reader_.SetPowerNotify(powerNotify ? PowerNotify::Enabled : PowerNotify::Disabled));
+        ASSERT_TRUE(reader_.Claim(0));
+        ASSERT_TRUE(reader_.SetDeviceEnabled(true));
+        ASSERT_TRUE(reader_.SetDataEventEnabled(true));
+        while (WaitForEvents(50ms) > 0) {
+        }
+        events.clear();
+    }
+    bool WaitForTheDevice(const std::function<bool()>& arrived) override { return testsupport::PollFor(arrived); }
+    void RunLoop(std::size_t expected) override
+    {
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (events.size() < expected && std::chrono::steady_clock::now() < until) {
+            WaitForEvents(50ms);
+        }
+        while (WaitForEvents(30ms) > 0) {
+        }
+    }
+
+    std::int32_t DataCount() override { return reader_.DataCount(); }
+    std::int32_t State() override { return reader_.State(); }
+    bool DeviceEnabled() override { return reader_.DeviceEnabled(); }
+    std::int32_t PowerState() override { return reader_.PowerState(); }
+    std::int32_t ClearInput() override { return reader_.ClearInput().code; }
+    std::int32_t SetDeviceEnabled(bool enabled) override { return reader_.SetDeviceEnabled(enabled).code; }
+
+private:
+    std::string name_;
+    Reader reader_;
+};
+
+TEST_F(ReaderTest, DeviceStateFollowsTheReaderWhileTheLoopDoesNotRun)
+{
+    for (const testsupport::BusyRow& row : testsupport::BusyRows()) {
+        ReaderProgram program(name);
+        testsupport::RunBusyRow(program, row);
     }
 }
 
