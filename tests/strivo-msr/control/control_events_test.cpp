@@ -72,18 +72,36 @@ TEST_F(ControlEventsTest, AutoDisableStopsAfterOneCard)
     EXPECT_EQ(c.I4(msrdisp::DataCount), 1);
 }
 
+// FreezeEvents holds every kind of event, not only data and errors; what
+// the reader did still shows in the properties at once. Thawed, the status
+// update and the DirectIO event go out first, then the card.
 TEST_F(ControlEventsTest, FreezeEventsHoldsDelivery)
 {
-    OpenClaimEnable(true);
+    ASSERT_EQ(c.Open(), 0);
+    ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
+    ASSERT_EQ(c.Claim(), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Pump();
+    sink.events.clear();
     ASSERT_EQ(c.PutBool(msrdisp::FreezeEvents, true), 0);
     reader->Swipe(Card(0));
+    ASSERT_TRUE(reader->FireDirectIOEvent(7, 42, "held"));
+    reader->Unplug();
     Pump();
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(c.I4(msrdisp::DataCount), 1);
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_OFF_OFFLINE);
     ASSERT_EQ(c.PutBool(msrdisp::FreezeEvents, false), 0);
     Pump();
-    EXPECT_EQ(sink.Of(msrdisp::DataEvent).size(), 1u);
+    std::vector<std::int32_t> order;
+    for (const FiredEvent& e : sink.events) {
+        order.push_back(e.dispid);
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::int32_t>{msrdisp::DirectIOEvent, msrdisp::StatusUpdateEvent, msrdisp::DataEvent}));
     EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
+    reader->Plug();
 }
 
 TEST_F(ControlEventsTest, ClearInputEmptiesTheQueueAndPendingErrors)
@@ -462,6 +480,8 @@ const PowerStep kPowerSteps[] = {
     {"plug", OPOS_PS_ONLINE},
     {"unplug", OPOS_PS_OFF},
     {"disable", 0},
+    {"plug while disabled", OPOS_PS_ONLINE},
+    {"unplug while disabled", OPOS_PS_OFF},
 };
 
 struct PowerRow {
@@ -474,16 +494,18 @@ struct PowerRow {
 
 // The capability decides which states the control reports: PR_STANDARD only
 // ONLINE and OFF_OFFLINE, PR_ADVANCED ONLINE, OFF and OFFLINE; PR_NONE and
-// PowerNotify off none at all, and PowerState is unknown while disabled.
+// PowerNotify off none at all, and PowerState is unknown while disabled: a
+// disabled device reports no power change, neither in PowerState nor as an
+// event.
 TEST_F(ControlEventsTest, PowerReportingByCapability)
 {
     constexpr std::int32_t U = OPOS_PS_UNKNOWN, ON = OPOS_PS_ONLINE, OFF = OPOS_PS_OFF, OL = OPOS_PS_OFFLINE,
                            OO = OPOS_PS_OFF_OFFLINE;
     const PowerRow rows[] = {
-        {"standard", OPOS_PR_STANDARD, true, {ON, OO, ON, OO, OO, ON, OO, U}, {ON, OO, ON, OO, ON, OO}},
-        {"advanced", OPOS_PR_ADVANCED, true, {ON, OFF, ON, OL, OL, ON, OFF, U}, {ON, OFF, ON, OL, ON, OFF}},
-        {"standard, PowerNotify off", OPOS_PR_STANDARD, false, {U, U, U, U, U, U, U, U}, {}},
-        {"none (PowerNotify refused)", OPOS_PR_NONE, true, {U, U, U, U, U, U, U, U}, {}},
+        {"standard", OPOS_PR_STANDARD, true, {ON, OO, ON, OO, OO, ON, OO, U, U, U}, {ON, OO, ON, OO, ON, OO}},
+        {"advanced", OPOS_PR_ADVANCED, true, {ON, OFF, ON, OL, OL, ON, OFF, U, U, U}, {ON, OFF, ON, OL, ON, OFF}},
+        {"standard, PowerNotify off", OPOS_PR_STANDARD, false, {U, U, U, U, U, U, U, U, U, U}, {}},
+        {"none (PowerNotify refused)", OPOS_PR_NONE, true, {U, U, U, U, U, U, U, U, U, U}, {}},
     };
     opos::ServiceFactory::Instance().Register("Test.Power", [] { return std::make_unique<PowerService>(); });
     ASSERT_TRUE(opos::DeviceEntries().Set({"PowerReader", "Test.Power", {}}).ok);

@@ -1,7 +1,9 @@
 // The reader library as a program uses it: public headers only, the
 // simulated reader from a device table, events through the event descriptor.
 #include "strivo/msr/reader.h"
+#include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/service_factory.h"
 #include "strivo/msr/simulated.h"
 
 #include "support/busy_program.h"
@@ -333,6 +335,104 @@ TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
         Reader r(c.source);
         EXPECT_EQ(r.Open(c.logicalName).code, c.expected) << c.what;
     }
+}
+
+// A service whose DirectIO command 1 answers with data and text of its own
+// and refuses any other command, leaving both as they were.
+class AnsweringService final : public opos::MsrService {
+public:
+    std::int32_t Open(const std::string&, const opos::ServiceSettings&, opos::MsrServiceListener*) override
+    {
+        return OPOS_SUCCESS;
+    }
+    void Close() override {}
+    opos::ServiceInfo Info() const override
+    {
+        return {"answering", 1, "answering", "answering", true, false, false, false, 0};
+    }
+    std::int32_t Claim() override { return OPOS_SUCCESS; }
+    void Release() override {}
+    std::int32_t Enable(bool) override { return OPOS_SUCCESS; }
+    std::int32_t PowerState() const override { return OPOS_PS_ONLINE; }
+    std::int32_t CheckHealth(std::int32_t, std::string& text) override
+    {
+        text = "ok";
+        return OPOS_SUCCESS;
+    }
+    std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text) override
+    {
+        if (command != 1) {
+            return OPOS_E_ILLEGAL;
+        }
+        data *= 2;
+        text = "answer to " + text + " \xE2\x9C\x93";
+        return OPOS_SUCCESS;
+    }
+};
+
+// Reader::DirectIO hands the service's data and text back to the program.
+TEST_F(ReaderTest, DirectIOHandsBackWhatTheServiceAnswers)
+{
+    opos::ServiceFactory::Instance().Register("Test.Answering", [] { return std::make_unique<AnsweringService>(); });
+    struct Row {
+        const char* what;
+        bool open;
+        std::int32_t command;
+        std::int32_t code;
+        std::int32_t data;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"answered", true, 1, OPOS_SUCCESS, 42, "answer to caf\xC3\xA9 \xE2\x9C\x93"},
+        {"refused command", true, 9, OPOS_E_ILLEGAL, 21, "caf\xC3\xA9"},
+        {"closed", false, 1, OPOS_E_CLOSED, 21, "caf\xC3\xA9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reader r(DeviceSource::Table({{"Answering", "Test.Answering", {}}}));
+        if (row.open) {
+            ASSERT_TRUE(r.Open("Answering"));
+        }
+        std::int32_t data = 21;
+        std::string text = "caf\xC3\xA9";
+        EXPECT_EQ(r.DirectIO(row.command, data, text).code, row.code);
+        EXPECT_EQ(data, row.data);
+        EXPECT_EQ(text, row.text);
+    }
+    opos::ServiceFactory::Instance().Unregister("Test.Answering");
+}
+
+// The overflow report is OPOS_E_FAILURE with the swipes lost in
+// ResultCodeExtended, also in track mode: TrackErrors() does not read that
+// count as track codes.
+TEST_F(ReaderTest, OverflowErrorEventHasNoTrackErrors)
+{
+    Reader& r = OpenClaimEnable();
+    ASSERT_TRUE(r.SetErrorReportingType(ErrorReportingType::Track));
+    ASSERT_TRUE(r.SetDataEventEnabled(false));
+    std::vector<ErrorEvent> errors;
+    std::array<std::int32_t, 4> trackErrors{1, 1, 1, 1};
+    r.OnData([&](const DataEvent&) { r.SetDataEventEnabled(true); });
+    r.OnError([&](ErrorEvent& e) {
+        errors.push_back(e);
+        trackErrors = r.TrackErrors();
+    });
+    testing::internal::CaptureStderr();
+    constexpr int kSwipes = 256 + 3;  // the bound, and three swipes lost
+    for (int i = 0; i < kSwipes; ++i) {
+        ASSERT_TRUE(SimulatedReader(name).Swipe(cards[static_cast<std::size_t>(i) % 2]).read);
+    }
+    ASSERT_TRUE(testsupport::PollFor([&] { return r.DataCount() == 256; }));
+    ASSERT_TRUE(r.SetDataEventEnabled(true));
+    for (int i = 0; i < 100 && errors.empty(); ++i) {
+        WaitForEvents(50ms);
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].resultCode, OPOS_E_FAILURE);
+    EXPECT_EQ(errors[0].resultCodeExtended, 3);
+    EXPECT_EQ(errors[0].trackErrors, (std::array<std::int32_t, 4>{}));
+    EXPECT_EQ(trackErrors, (std::array<std::int32_t, 4>{}));
 }
 
 // The busy program's cases (support/busy_program.h) through the Reader: the
