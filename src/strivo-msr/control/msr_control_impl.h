@@ -14,6 +14,7 @@
 #include "strivo/msr/claim_lock.h"
 #include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <array>
 #include <cstdint>
@@ -214,7 +215,8 @@ struct MsrControl::Impl {
     void DiscardInput();
     void ClearInputQueue();
     bool ErrorQueued() const;
-    void Diagnose(const std::string& text) const;
+    // A message to the library's log (stderr by default), naming the device.
+    void Diagnose(strivo::msr::LogLevel level, const std::string& text) const;
     void QueueOther(OtherEvent e);
 
     // Event delivery (msr_event_delivery). The lock is held on entry; Fire

@@ -6,9 +6,8 @@
 // what the reader did, whether or not the application's loop has run since.
 #include "control/msr_control_impl.h"
 
+#include "log/library_log.h"
 #include "strivo/msr/opos_constants.h"
-
-#include <cstdio>
 
 namespace opos {
 
@@ -34,7 +33,7 @@ void MsrControl::Impl::OnReading(const Reading& reading)
         }
     }
     if (item.isError) {
-        Diagnose("a swipe could not be read: " + item.reason);
+        Diagnose(strivo::msr::LogLevel::Info, "a swipe could not be read: " + item.reason);
         // An input error goes ahead of the data already queued, with
         // locus EL_INPUT_DATA when there is such data.
         item.locus = dataCount > 0 ? OPOS_EL_INPUT_DATA : OPOS_EL_INPUT;
@@ -56,7 +55,7 @@ void MsrControl::Impl::OnReading(const Reading& reading)
 
 // A swipe that finds the queue full is dropped and counted. The first
 // one queues the overflow report at the end of the queue, behind what
-// the application has not taken yet, and says so on stderr; until the
+// the application has not taken yet, and says so in the log; until the
 // application has taken that report every further swipe is dropped and
 // counted in it, so that the loss is one run of swipes, reported once,
 // and the queue never grows past its bound and the report.
@@ -71,9 +70,10 @@ void MsrControl::Impl::DropSwipe()
         report.locus = OPOS_EL_INPUT;
         input.push_back(std::move(report));
         p.state = OPOS_S_ERROR;
-        Diagnose(std::to_string(input.size() - 1) +
-                 " input events wait undelivered (the application is not taking them); swipes are "
-                 "dropped from now on and counted in an ErrorEvent at the end of the queue");
+        Diagnose(strivo::msr::LogLevel::Warning,
+                 std::to_string(input.size() - 1) +
+                     " input events wait undelivered (the application is not taking them); swipes are "
+                     "dropped from now on and counted in an ErrorEvent at the end of the queue");
         ScheduleDelivery();
     }
     ++droppedSwipes;
@@ -83,7 +83,8 @@ void MsrControl::Impl::DropSwipe()
 void MsrControl::Impl::EndOverflow()
 {
     if (overflowing) {
-        Diagnose(std::to_string(droppedSwipes) + " swipes were dropped while the input queue was full");
+        Diagnose(strivo::msr::LogLevel::Warning,
+                 std::to_string(droppedSwipes) + " swipes were dropped while the input queue was full");
     }
     overflowing = false;
     droppedSwipes = 0;
@@ -112,9 +113,9 @@ bool MsrControl::Impl::ErrorQueued() const
     return false;
 }
 
-void MsrControl::Impl::Diagnose(const std::string& text) const
+void MsrControl::Impl::Diagnose(strivo::msr::LogLevel level, const std::string& text) const
 {
-    std::fprintf(stderr, "%s (%s): %s\n", MsrControl::kDescription, logicalName.c_str(), text.c_str());
+    strivo::msr::Log(level, MsrControl::kDescription, logicalName, text);
 }
 
 void MsrControl::Impl::QueueOther(OtherEvent e)

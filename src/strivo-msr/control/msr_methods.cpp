@@ -4,11 +4,11 @@
 // enabling the device.
 #include "control/msr_control_impl.h"
 
+#include "log/library_log.h"
 #include "strivo/msr/device_entries.h"
 #include "strivo/msr/opos_constants.h"
 #include "strivo/msr/service_factory.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace opos {
@@ -40,9 +40,11 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
     if (!s) {
         // The device entries cannot be read. The result code cannot say
         // why, so the reason (the file and the line for a damaged file)
-        // goes to stderr, as the services write theirs.
-        std::fprintf(stderr, "%s: cannot open \"%s\": %s; repair or move the file away, then open again\n",
-                     kDescription, name.c_str(), s.message.c_str());
+        // goes to the library's log, as the services write theirs.
+        strivo::msr::Log(
+            strivo::msr::LogLevel::Error, kDescription, name,
+            "cannot open \"" + name + "\": " + s.message + "; repair or move the file away, then open again",
+            strivo::msr::NameOnLine::InText);
         return OPOS_E_FAILURE;
     }
     if (!entry) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,6 +434,85 @@ TEST_F(ReaderTest, OverflowErrorEventHasNoTrackErrors)
     EXPECT_EQ(errors[0].resultCodeExtended, 3);
     EXPECT_EQ(errors[0].trackErrors, (std::array<std::int32_t, 4>{}));
     EXPECT_EQ(trackErrors, (std::array<std::int32_t, 4>{}));
+}
+
+// The library's messages go to the program's log sink, with their level and
+// the device's logical name, and nothing of them to stderr; without a sink
+// they are stderr's lines, as before.
+TEST_F(ReaderTest, LogSinkTakesTheLibrarysMessages)
+{
+    struct Message {
+        LogLevel level;
+        std::string name;
+        std::string text;
+    };
+    std::vector<Message> got;
+    std::mutex gotMutex;  // the device thread speaks too
+    struct BackToStderr {
+        ~BackToStderr() { SetLogSink(nullptr); }
+    } backToStderr;
+    SetLogSink([&](LogLevel level, const std::string& logicalName, const std::string& text) {
+        std::lock_guard lock(gotMutex);
+        got.push_back({level, logicalName, text});
+    });
+    const std::filesystem::path damaged = dir / "damaged.reg";
+    std::ofstream(damaged) << "REGEDIT4\n\nthis is no section\n";
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        LogLevel level;
+        std::string name;
+        std::string textBegins;
+    };
+    const Row rows[] = {
+        {"damaged store file",
+         [&] {
+             Reader r(DeviceSource::StoreFile(damaged.string()));
+             EXPECT_EQ(r.Open("Somewhere").code, OPOS_E_FAILURE);
+         },
+         LogLevel::Error, "Somewhere", "cannot open \"Somewhere\": "},
+        {"a swipe that cannot be read",
+         [&] {
+             Reader& r = OpenClaimEnable();
+             ASSERT_TRUE(r.SetDataEventEnabled(false));
+             ASSERT_TRUE(SimulatedReader(name).BadSwipe(cards[0], BadSwipe::Lrc, 1).read);
+             ASSERT_TRUE(testsupport::PollFor([&] { return r.State() == OPOS_S_ERROR; }));
+             reader.reset();
+         },
+         LogLevel::Info, name, "a swipe could not be read: track 1: "},
+        {"the input queue overflows",
+         [&] {
+             Reader& r = OpenClaimEnable();
+             ASSERT_TRUE(r.SetDataEventEnabled(false));
+             for (int i = 0; i < 257; ++i) {
+                 ASSERT_TRUE(SimulatedReader(name).Swipe(cards[0]).read);
+             }
+             ASSERT_TRUE(testsupport::PollFor([&] { return r.State() == OPOS_S_ERROR; }));
+             reader.reset();
+         },
+         LogLevel::Warning, name, "256 input events wait undelivered"},
+    };
+    testing::internal::CaptureStderr();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            std::lock_guard lock(gotMutex);
+            got.clear();
+        }
+        row.act();
+        std::lock_guard lock(gotMutex);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].level, row.level);
+        EXPECT_EQ(got[0].name, row.name);
+        EXPECT_EQ(got[0].text.rfind(row.textBegins, 0), 0u) << got[0].text;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a sink takes the lines stderr had";
+
+    SetLogSink(nullptr);
+    testing::internal::CaptureStderr();
+    rows[0].act();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Strivo OPOS MSR control: cannot open \"Somewhere\": ", 0),
+              0u);
 }
 
 // The busy program's cases (support/busy_program.h) through the Reader: the

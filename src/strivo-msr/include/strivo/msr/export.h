@@ -17,8 +17,8 @@
 //   msr_service.h, simulated_reader.h, test_cards.h, claim_lock.h); C++20.
 //
 // Both carry the symbol version STRIVO_MSR_1 (what was added to them later,
-// a node of its own that inherits it: STRIVO_MSR_1.1, the Reader's card
-// types) and keep their meaning and binary layout for as long as the SONAME
+// a node of its own that inherits the one before: STRIVO_MSR_1.1, the
+// Reader's card types; STRIVO_MSR_1.2, the log sink) and keep their meaning and binary layout for as long as the SONAME
 // libstrivo-msr.so.1 stands; a change that breaks either bumps the SONAME.
 #pragma once
 

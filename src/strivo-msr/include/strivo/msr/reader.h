@@ -312,4 +312,27 @@ STRIVO_MSR_API int DeliverEvents();
 // out or a signal interrupted the wait.
 STRIVO_MSR_API int WaitForEvents(std::chrono::milliseconds timeout);
 
+// The library's log (since symbol version STRIVO_MSR_1.2).
+//
+// The library says some things for people that no result code carries: a
+// reader that went away or came back, swipes lost on a full input queue and
+// how many, why a swipe could not be read, a device entry or store file it
+// cannot use, a card whose tracks disagree. By default each is one line on
+// stderr: "<who> (<logical name>): <message>". A program that keeps a log of
+// its own takes them with SetLogSink.
+enum class LogLevel : std::int32_t {
+    Error = 0,    // something the program or its user has to put right (Open failed on it)
+    Warning = 1,  // something went wrong and the library carries on (a lost swipe, a reader gone)
+    Info = 2,     // how things stand (a reader back, a read that failed and why)
+};
+// A message: its level, the logical name of the device it is about (empty
+// when it is about none) and the text (one line, no newline, UTF-8).
+using LogSink = std::function<void(LogLevel level, const std::string& logicalName, const std::string& message)>;
+// Sets where the library's messages go, for the whole process, replacing the
+// sink set before; an empty function goes back to stderr. The sink is called
+// from whichever thread has something to say (the program's, a device
+// thread, a reader's thread), possibly from several at once, and must not
+// call a Reader: hand the message on (queue it, write it) and return.
+STRIVO_MSR_API void SetLogSink(LogSink sink);
+
 }  // namespace strivo::msr
