@@ -14,8 +14,10 @@
 //   for (;;) strivo::msr::WaitForEvents(std::chrono::milliseconds(-1));
 //
 // Threads and events. A Reader is used from one thread, the one that
-// delivers its events. What the reader reports is queued for that thread;
-// the process has one such queue. A program with a main loop of its own
+// delivers its events. What the reader reports becomes the device's state at
+// once (DataCount, State, AutoDisable, PowerState), whether or not that
+// thread is busy; the events for it are queued for that thread, and the
+// process has one such queue. A program with a main loop of its own
 // polls EventFd() (readable while events are pending) and calls
 // DeliverEvents(); a program without one calls WaitForEvents(). Callbacks
 // run inside those calls, one at a time, never nested. A callback may call
@@ -201,7 +203,10 @@ public:
     Result Claim(std::int32_t timeoutMs);
     Result Release();
     Result Close();
-    // Discards the cards and errors not yet delivered.
+    // Discards the cards and errors not yet delivered, including those read
+    // while the program was busy: their events are not delivered.
+    // OPOS_E_CLAIMED when another Reader or program holds the claim,
+    // OPOS_E_NOTCLAIMED when nobody does.
     Result ClearInput();
     // Runs the health check; its text is then in CheckHealthText().
     Result CheckHealth(HealthLevel level);
