@@ -50,6 +50,7 @@ Reading DecodeSwipe(const SwipeReading& swipe);
 // error to deliver as ErrorEvent (a bad swipe, or the report of the swipes
 // dropped while the queue was full).
 struct InputItem {
+    std::uint64_t arrival = 0;  // order of arrival in the queue, counted per control
     bool isError = false;
     bool overflow = false;  // the report of dropped swipes (an error)
     Reading reading;
@@ -179,6 +180,7 @@ struct MsrControl::Impl {
 
     Props p;
     std::deque<InputItem> input;
+    std::uint64_t arrivals = 0;  // items queued so far: the next one's arrival
     std::int32_t dataCount = 0;
     // From the first swipe dropped on a full queue until the application
     // has taken the overflow report (or cleared the input): swipes dropped.
@@ -212,8 +214,10 @@ struct MsrControl::Impl {
     void OnReading(const Reading& reading);
     void DropSwipe();
     void EndOverflow();
+    void Enqueue(InputItem item, bool ahead);
     void DiscardInput();
     void ClearInputQueue();
+    void ClearInputBefore(std::uint64_t arrival);
     bool ErrorQueued() const;
     // A message to the library's log (stderr by default), naming the device.
     void Diagnose(strivo::msr::LogLevel level, const std::string& text) const;

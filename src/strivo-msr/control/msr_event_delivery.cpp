@@ -125,6 +125,8 @@ bool MsrControl::Impl::FireError(std::unique_lock<std::mutex>& lock, const Input
     std::int32_t response = fallback;
     std::array<Variant, 4> args = {Variant::FromI4(rc), Variant::FromI4(ext), Variant::FromI4(item.locus),
                                    Variant::RefI4(&response)};
+    // What the response acts on: what was queued when the event went out.
+    const std::uint64_t queuedBefore = arrivals;
     if (!Fire(lock, msrdisp::ErrorEvent, args)) {
         return false;  // the handler destroyed the control
     }
@@ -133,7 +135,10 @@ bool MsrControl::Impl::FireError(std::unique_lock<std::mutex>& lock, const Input
     }
     // The application's answer to an input error:
     // - ER_CLEAR clears the buffered data and error events and leaves
-    //   the error state;
+    //   the error state. Buffered means queued when the event went out:
+    //   what the reader read while the application made up its mind (a
+    //   card swiped again after a bad read, while a prompt was up) is new
+    //   input and stays queued;
     // - ER_RETRY leaves the error state and keeps the data queued behind
     //   the error. A card cannot be read again once it has gone through
     //   the reader, so retrying is waiting for the next swipe;
@@ -150,11 +155,11 @@ bool MsrControl::Impl::FireError(std::unique_lock<std::mutex>& lock, const Input
         response = fallback;
     }
     if (response == OPOS_ER_CLEAR) {
-        ClearInputQueue();
+        ClearInputBefore(queuedBefore);
     } else if (response == OPOS_ER_CONTINUEINPUT && item.locus == OPOS_EL_INPUT_DATA) {
         InputItem followUp = item;
         followUp.locus = OPOS_EL_INPUT;
-        input.push_back(std::move(followUp));
+        Enqueue(std::move(followUp), false);
     }
     p.state = ErrorQueued() ? OPOS_S_ERROR : OPOS_S_IDLE;
     return true;

@@ -37,14 +37,10 @@ void MsrControl::Impl::OnReading(const Reading& reading)
         // An input error goes ahead of the data already queued, with
         // locus EL_INPUT_DATA when there is such data.
         item.locus = dataCount > 0 ? OPOS_EL_INPUT_DATA : OPOS_EL_INPUT;
-        auto pos = input.begin();
-        while (pos != input.end() && pos->isError) {
-            ++pos;
-        }
-        input.insert(pos, std::move(item));
+        Enqueue(std::move(item), true);
         p.state = OPOS_S_ERROR;
     } else {
-        input.push_back(std::move(item));
+        Enqueue(std::move(item), false);
         ++dataCount;
         if (p.autoDisable) {
             Disable();
@@ -68,7 +64,7 @@ void MsrControl::Impl::DropSwipe()
         report.overflow = true;
         report.reading.failed = true;
         report.locus = OPOS_EL_INPUT;
-        input.push_back(std::move(report));
+        Enqueue(std::move(report), false);
         p.state = OPOS_S_ERROR;
         Diagnose(strivo::msr::LogLevel::Warning,
                  std::to_string(input.size() - 1) +
@@ -90,6 +86,21 @@ void MsrControl::Impl::EndOverflow()
     droppedSwipes = 0;
 }
 
+// Queues an item at the end, or an input error ahead of the data (behind
+// the errors already waiting), and numbers it in order of arrival.
+void MsrControl::Impl::Enqueue(InputItem item, bool ahead)
+{
+    item.arrival = arrivals++;
+    auto pos = input.end();
+    if (ahead) {
+        pos = input.begin();
+        while (pos != input.end() && pos->isError) {
+            ++pos;
+        }
+    }
+    input.insert(pos, std::move(item));
+}
+
 void MsrControl::Impl::DiscardInput()
 {
     input.clear();
@@ -101,6 +112,24 @@ void MsrControl::Impl::ClearInputQueue()
 {
     DiscardInput();
     p.state = OPOS_S_IDLE;
+}
+
+// Clears the items that arrived before the given one and leaves those that
+// came after (read while the application answered an ErrorEvent).
+void MsrControl::Impl::ClearInputBefore(std::uint64_t arrival)
+{
+    bool overflowCleared = false;
+    std::erase_if(input, [&](const InputItem& i) {
+        if (i.arrival >= arrival) {
+            return false;
+        }
+        overflowCleared = overflowCleared || i.overflow;
+        dataCount -= i.isError ? 0 : 1;
+        return true;
+    });
+    if (overflowCleared) {
+        EndOverflow();
+    }
 }
 
 bool MsrControl::Impl::ErrorQueued() const

@@ -356,6 +356,60 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
 // While the queued data goes out after continue input, the second ErrorEvent
 // waits until the application sets DataEventEnabled again; in track mode it
 // carries the same per-track codes and the tracks read well.
+// The answer acts on what was queued when the ErrorEvent went out: a card
+// already waiting is cleared with the error, a card swiped again while the
+// handler made up its mind (and queued at once, before it answered) stays
+// and is delivered next. ClearInput called in the handler clears both.
+TEST_F(ControlEventsTest, ClearAnswerLeavesTheCardSwipedWhileTheHandlerRan)
+{
+    struct Row {
+        const char* what;
+        bool clearInputInHandler;
+        std::vector<std::int32_t> events;
+    };
+    const Row rows[] = {
+        {"Clear answered", false, {msrdisp::ErrorEvent, msrdisp::DataEvent}},
+        {"ClearInput in the handler", true, {msrdisp::ErrorEvent}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        control = std::make_unique<opos::MsrControl>();
+        control->Advise(&sink);
+        sink.events.clear();
+        OpenClaimEnable(false);
+        ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Lrc, 1).read);
+        ASSERT_TRUE(reader->Swipe(Card(1)).read);
+        Pump();
+        ASSERT_EQ(c.I4(msrdisp::DataCount), 1);
+        sink.errorResponse = OPOS_ER_CLEAR;
+        sink.during = [&](const FiredEvent& e) {
+            if (e.dispid == msrdisp::ErrorEvent) {
+                ASSERT_TRUE(reader->Swipe(Card(2)).read);
+                opos::MsrControl::WaitForDeviceThreads();
+                EXPECT_EQ(c.I4(msrdisp::DataCount), 2) << "queued while the handler runs";
+                if (row.clearInputInHandler) {
+                    EXPECT_EQ(c.Call(msrdisp::ClearInput), 0);
+                }
+            } else {
+                EXPECT_EQ(c.Str(msrdisp::Track2Data), Card(2).tracks[1]);
+            }
+            c.PutBool(msrdisp::DataEventEnabled, true);
+        };
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+        opos::MsrControl::WaitForDeviceThreads();
+        com::RunPostedTasks();
+        std::vector<std::int32_t> order;
+        for (const FiredEvent& e : sink.events) {
+            order.push_back(e.dispid);
+        }
+        EXPECT_EQ(order, row.events);
+        EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
+        EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_IDLE);
+        sink.during = nullptr;
+        sink.errorResponse = 0;
+    }
+}
+
 TEST_F(ControlEventsTest, ContinueInputWaitsForDataEventEnabledBeforeTheSecondError)
 {
     OpenClaimEnable(false);
