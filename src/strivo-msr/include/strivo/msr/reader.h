@@ -94,6 +94,10 @@ struct ErrorEvent {
     // all 0 otherwise. The tracks read well are in the Reader's track
     // properties.
     std::array<std::int32_t, 4> trackErrors{};
+    // Clear drops the error and the cards queued when the event went out
+    // (a card read while the callback runs stays queued); Retry keeps
+    // those cards; ContinueInput delivers them first, then the error again
+    // with locus OPOS_EL_INPUT.
     ErrorResponse response = ErrorResponse::Clear;
     // Why the input failed, for people: each failed track with its fault
     // and where it is ("track 2: parity error at character 7"), the reason
