@@ -18,9 +18,20 @@ if(STRIVO_WERROR)
   list(APPEND STRIVO_WARNINGS -Werror)
 endif()
 
+if(STRIVO_SANITIZE AND STRIVO_TSAN)
+  message(FATAL_ERROR "STRIVO_SANITIZE and STRIVO_TSAN exclude each other: use one build folder for each")
+endif()
 if(STRIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# ThreadSanitizer sees the reader library's threads (the device threads, the
+# readers' threads) and the program's thread meet under the control's lock.
+# Qt is not built with it, so only the library's own test programs are run
+# this way (scripts/test.sh --tsan).
+if(STRIVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Programs land in one folder of the build tree, build/<kind>/bin.

@@ -1,10 +1,14 @@
 // The hand-off of device-thread work to the user-interface thread.
 #include "strivo/com/ui_thread.h"
 
+#include "log/library_log.h"
+
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -86,17 +90,26 @@ int RunPostedTasks()
 
 int PendingTasksFd()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_fdTried) {
-        g_fdTried = true;
-        g_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (g_fd < 0) {
-            std::perror("strivo: eventfd");
-        } else if (!g_queue.empty()) {
-            Signal();
+    std::string failure;
+    int fd = -1;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_fdTried) {
+            g_fdTried = true;
+            g_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (g_fd < 0) {
+                failure = std::string("eventfd: ") + std::strerror(errno);
+            } else if (!g_queue.empty()) {
+                Signal();
+            }
         }
+        fd = g_fd;
     }
-    return g_fd;
+    // Said without the queue's lock: a log sink may post to this queue.
+    if (!failure.empty()) {
+        strivo::msr::Log(strivo::msr::LogLevel::Error, "strivo", "", failure);
+    }
+    return fd;
 }
 
 }  // namespace com

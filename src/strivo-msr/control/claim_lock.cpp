@@ -210,6 +210,26 @@ ClaimLock::Result ClaimLock::Acquire(std::int32_t timeoutMs)
     }
 }
 
+bool ClaimLock::HeldElsewhere() const
+{
+    if (fd_ >= 0) {
+        return false;
+    }
+    // No lock file: nobody has claimed the device since the folder was made.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    bool held = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+    } else {
+        held = errno == EWOULDBLOCK;
+    }
+    ::close(fd);
+    return held;
+}
+
 void ClaimLock::Release()
 {
     if (fd_ >= 0) {

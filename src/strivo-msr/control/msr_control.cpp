@@ -30,11 +30,23 @@ MsrControl::MsrControl() : impl_(std::make_unique<Impl>()) {}
 
 MsrControl::~MsrControl() = default;
 
-void MsrControl::Advise(com::IEventSink* sink) { impl_->sink = sink; }
+void MsrControl::Advise(com::IEventSink* sink)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->sink = sink;
+}
 
-void MsrControl::SetDeviceLookup(DeviceLookup lookup) { impl_->lookup = std::move(lookup); }
+void MsrControl::SetDeviceLookup(DeviceLookup lookup)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->lookup = std::move(lookup);
+}
 
-const std::string& MsrControl::ErrorReason() const { return impl_->p.errorReason; }
+std::string MsrControl::ErrorReason() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->p.errorReason;
+}
 
 void MsrControl::WaitForDeviceThreads() { DeviceThread::WaitAllIdle(); }
 
@@ -42,6 +54,9 @@ com::HResult MsrControl::Invoke(std::int32_t dispid, com::InvokeKind kind, std::
                                 com::Variant* result)
 {
     Impl& c = *impl_;
+    // Each call is one step under the control's lock, against what the
+    // device thread queues meanwhile.
+    std::unique_lock lock(c.mutex);
     auto answer = [&](std::int32_t rc) {
         c.p.resultCode = rc;
         c.p.resultCodeExtended = 0;

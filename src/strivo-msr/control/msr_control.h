@@ -6,9 +6,12 @@
 // through the device entries of the registry store.
 //
 // The control is called from the user-interface thread only, and fires its
-// events there: what the service reports goes through the control's device
-// thread, which posts it to the user-interface thread (com::PostToUiThread).
-// A process without an event loop delivers them with com::RunPostedTasks()
+// events there. What the service reports goes to the control's device
+// thread, which puts it into the control's own input queue at once, under
+// the control's lock: DataCount, State, AutoDisable and PowerState follow the
+// reader whether or not the user-interface thread's loop runs. Only the
+// delivery of the events is posted to that thread (com::PostToUiThread). A
+// process without an event loop delivers them with com::RunPostedTasks()
 // after MsrControl::WaitForDeviceThreads().
 #pragma once
 
@@ -66,11 +69,11 @@ public:
     // each failed track with its fault ("track 2: parity error at character
     // 7"), the reason of a read that failed as a whole, or the swipes lost on
     // a full queue. Empty before the first ErrorEvent of a session.
-    const std::string& ErrorReason() const;
+    std::string ErrorReason() const;
 
-    // Blocks until every control's device thread has posted what its service
-    // reported so far. For tests and benchmarks, which then run
-    // com::RunPostedTasks().
+    // Blocks until every control's device thread has put what its service
+    // reported so far into its control (and posted the deliveries). For tests
+    // and benchmarks, which then run com::RunPostedTasks().
     static void WaitForDeviceThreads();
 
     struct Impl;

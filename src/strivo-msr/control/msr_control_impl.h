@@ -15,11 +15,13 @@
 #include "strivo/msr/claim_lock.h"
 #include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +51,7 @@ Reading DecodeSwipe(const SwipeReading& swipe);
 // error to deliver as ErrorEvent (a bad swipe, or the report of the swipes
 // dropped while the queue was full).
 struct InputItem {
+    std::uint64_t arrival = 0;  // order of arrival in the queue, counted per control
     bool isError = false;
     bool overflow = false;  // the report of dropped swipes (an error)
     Reading reading;
@@ -103,13 +106,21 @@ inline bool IsNumber(const Variant& v) { return v.is(com::VarType::I4) || v.is(c
 
 inline std::int32_t ToI4(const Variant& v) { return v.is(com::VarType::Bool) ? (v.boolean() ? 1 : 0) : v.i4(); }
 
+// The control's state belongs to the control and is kept under its lock
+// (Impl::mutex): the application's thread takes it for each dispatch call
+// and each delivery, the device thread for each reading it puts into the
+// input queue. So DataCount, State, AutoDisable, PowerState and the queue's
+// bound change the moment the device thread has a reading; only the delivery
+// of events waits for the application's thread. The lock is never held
+// while the application's code runs (an event handler) nor while a device
+// thread is joined.
 struct MsrControl::Impl {
-    // What the service reports, handed to the device thread and from there
-    // to the user-interface thread.
+    // What the service reports, handed to the device thread, which decodes
+    // it and puts it into the control.
     class Listener final : public MsrServiceListener {
     public:
         Listener(Impl* owner, std::uint64_t generation, DeviceThread* thread)
-            : owner_(owner), alive_(owner->alive), generation_(generation), thread_(thread)
+            : owner_(owner), generation_(generation), thread_(thread)
         {}
         void OnCardRead(const RawCard& card) override;
         void OnReadFailure(const std::string& why) override;
@@ -118,25 +129,43 @@ struct MsrControl::Impl {
         void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) override;
 
     private:
-        // Runs f on the user-interface thread if the control still exists and
-        // is still the same open session.
+        // On the device thread: runs f under the control's lock if the
+        // session that made this listener is still open. The control
+        // outlives the device thread, which it joins before it goes.
         template <typename F>
-        void Post(F f)
+        void Enter(F f)
         {
-            com::PostToUiThread([owner = owner_, alive = alive_, gen = generation_, f = std::move(f)] {
-                if (!alive.expired() && owner->generation == gen && owner->open) {
-                    f(*owner);
-                }
-            });
+            std::lock_guard lock(owner_->mutex);
+            if (owner_->generation == generation_ && owner_->open) {
+                f(*owner_);
+            }
         }
         Impl* owner_;
-        std::weak_ptr<int> alive_;
         std::uint64_t generation_;
         DeviceThread* thread_;
     };
 
+    // Lets the control's lock go for its lifetime (the caller holds it), so
+    // that a device thread waiting for the lock can run out and be joined.
+    class Unlocked {
+    public:
+        explicit Unlocked(std::mutex& m) : m_(m) { m_.unlock(); }
+        ~Unlocked() { m_.lock(); }
+        Unlocked(const Unlocked&) = delete;
+        Unlocked& operator=(const Unlocked&) = delete;
+
+    private:
+        std::mutex& m_;
+    };
+
     Impl() = default;
-    ~Impl() { CloseDevice(); }
+    ~Impl()
+    {
+        std::unique_lock lock(mutex);
+        CloseDevice();
+    }
+
+    std::mutex mutex;
 
     // Session.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -153,6 +182,7 @@ struct MsrControl::Impl {
 
     Props p;
     std::deque<InputItem> input;
+    std::uint64_t arrivals = 0;  // items queued so far: the next one's arrival
     std::int32_t dataCount = 0;
     // From the first swipe dropped on a full queue until the application
     // has taken the overflow report (or cleared the input): swipes dropped.
@@ -192,19 +222,24 @@ struct MsrControl::Impl {
     void OnReading(const Reading& reading);
     void DropSwipe();
     void EndOverflow();
+    void Enqueue(InputItem item, bool ahead);
     void DiscardInput();
     void ClearInputQueue();
+    void ClearInputBefore(std::uint64_t arrival);
     bool ErrorQueued() const;
-    void Diagnose(const std::string& text) const;
+    // A message to the library's log (stderr by default), naming the device.
+    void Diagnose(strivo::msr::LogLevel level, const std::string& text) const;
     void QueueOther(OtherEvent e);
 
-    // Event delivery (msr_event_delivery)
+    // Event delivery (msr_event_delivery). The lock is held on entry; Fire
+    // lets it go while the handler runs and answers false when the handler
+    // destroyed the control (the lock is then not held again).
     void ScheduleDelivery();
     bool CanDeliverInput() const;
-    void DeliverNext();
-    void FireOther(OtherEvent& e);
-    void FireError(const InputItem& item, const std::weak_ptr<int>& aliveToken, std::uint64_t gen);
-    void Fire(std::int32_t dispid, std::span<Variant> args);
+    void DeliverNext(std::unique_lock<std::mutex>& lock);
+    bool FireOther(std::unique_lock<std::mutex>& lock, OtherEvent& e);
+    bool FireError(std::unique_lock<std::mutex>& lock, const InputItem& item);
+    bool Fire(std::unique_lock<std::mutex>& lock, std::int32_t dispid, std::span<Variant> args);
 
     // The data properties (msr_data_properties)
     void FillData(const InputItem& item, std::int32_t mask);

@@ -60,7 +60,7 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
     }
     // Parsing tells the card's type from the tracks' content (see
     // codec/card_types.h); only a bank card fills the parsed fields. A card
-    // whose two tracks carry different accounts is said on stderr too.
+    // whose two tracks carry different accounts is said in the log too.
     p.parsed = {};
     p.cardType.clear();
     p.cardProperties.clear();
@@ -70,7 +70,7 @@ void MsrControl::Impl::FillData(const InputItem& item, std::int32_t mask)
         const std::string t3 = (mask & MSR_TR_3) ? r.decoded[2].data : std::string();
         codec::CardReading card = codec::ReadCard(t1, t2, t3);
         if (!card.disagreement.empty()) {
-            Diagnose("the card just delivered: " + card.disagreement);
+            Diagnose(strivo::msr::LogLevel::Warning, "the card just delivered: " + card.disagreement);
         }
         p.parsed = std::move(card.bank);
         p.cardType = std::move(card.type);

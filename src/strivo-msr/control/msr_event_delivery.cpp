@@ -11,6 +11,10 @@
 
 namespace opos {
 
+// Under the lock, from either thread: a delivery is posted to the
+// application's thread unless one is on its way. What it delivers is judged
+// when it runs (the queue, DataEventEnabled and FreezeEvents as they are
+// then), so an item cleared meanwhile is simply no longer there.
 void MsrControl::Impl::ScheduleDelivery()
 {
     if (deliveryPosted || !open) {
@@ -18,9 +22,13 @@ void MsrControl::Impl::ScheduleDelivery()
     }
     deliveryPosted = true;
     com::PostToUiThread([this, alive = std::weak_ptr<int>(alive), gen = generation] {
-        if (!alive.expired() && generation == gen) {
+        if (alive.expired()) {
+            return;  // the control is gone
+        }
+        std::unique_lock lock(mutex);
+        if (generation == gen) {
             deliveryPosted = false;
-            DeliverNext();
+            DeliverNext(lock);
         }
     });
 }
@@ -29,32 +37,31 @@ bool MsrControl::Impl::CanDeliverInput() const { return !input.empty() && p.data
 
 // Delivers one event and schedules the next. Events are never nested:
 // while a handler runs (perhaps in a modal loop), nothing else goes out.
-void MsrControl::Impl::DeliverNext()
+void MsrControl::Impl::DeliverNext(std::unique_lock<std::mutex>& lock)
 {
     if (!open || delivering || p.freezeEvents) {
         return;
     }
-    const std::weak_ptr<int> aliveToken = alive;
-    const std::uint64_t gen = generation;
     delivering = true;
+    bool survived = true;
     if (!others.empty()) {
         OtherEvent e = std::move(others.front());
         others.pop_front();
-        FireOther(e);
+        survived = FireOther(lock, e);
     } else if (CanDeliverInput()) {
         InputItem item = std::move(input.front());
         input.pop_front();
         if (item.isError) {
-            FireError(item, aliveToken, gen);
+            survived = FireError(lock, item);
         } else {
             --dataCount;
             FillData(item, item.tracksRead);
             p.dataEventEnabled = false;
             std::array<Variant, 1> args = {Variant::FromI4(DataStatus())};
-            Fire(msrdisp::DataEvent, args);
+            survived = Fire(lock, msrdisp::DataEvent, args);
         }
     }
-    if (aliveToken.expired()) {
+    if (!survived) {
         return;
     }
     delivering = false;
@@ -66,21 +73,21 @@ void MsrControl::Impl::DeliverNext()
     }
 }
 
-void MsrControl::Impl::FireOther(OtherEvent& e)
+bool MsrControl::Impl::FireOther(std::unique_lock<std::mutex>& lock, OtherEvent& e)
 {
     if (e.dispid == msrdisp::StatusUpdateEvent) {
         std::array<Variant, 1> args = {Variant::FromI4(e.number)};
-        Fire(e.dispid, args);
-    } else {
-        std::int32_t data = e.data;
-        OleString text = com::OleFromNarrow(e.text);
-        std::array<Variant, 3> args = {Variant::FromI4(e.number), Variant::RefI4(&data), Variant::RefBstr(&text)};
-        Fire(e.dispid, args);
+        return Fire(lock, e.dispid, args);
     }
+    std::int32_t data = e.data;
+    OleString text = com::OleFromNarrow(e.text);
+    std::array<Variant, 3> args = {Variant::FromI4(e.number), Variant::RefI4(&data), Variant::RefBstr(&text)};
+    return Fire(lock, e.dispid, args);
 }
 
-void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>& aliveToken, std::uint64_t gen)
+bool MsrControl::Impl::FireError(std::unique_lock<std::mutex>& lock, const InputItem& item)
 {
+    const std::uint64_t gen = generation;
     const bool trackMode = p.errorReportingType == MSR_ERT_TRACK && !item.reading.failed;
     std::int32_t rc = OPOS_E_FAILURE;
     std::int32_t ext = 0;
@@ -118,13 +125,20 @@ void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>
     std::int32_t response = fallback;
     std::array<Variant, 4> args = {Variant::FromI4(rc), Variant::FromI4(ext), Variant::FromI4(item.locus),
                                    Variant::RefI4(&response)};
-    Fire(msrdisp::ErrorEvent, args);
-    if (aliveToken.expired() || generation != gen) {
-        return;  // the handler closed the device or destroyed the control
+    // What the response acts on: what was queued when the event went out.
+    const std::uint64_t queuedBefore = arrivals;
+    if (!Fire(lock, msrdisp::ErrorEvent, args)) {
+        return false;  // the handler destroyed the control
+    }
+    if (generation != gen) {
+        return true;  // the handler closed the device
     }
     // The application's answer to an input error:
     // - ER_CLEAR clears the buffered data and error events and leaves
-    //   the error state;
+    //   the error state. Buffered means queued when the event went out:
+    //   what the reader read while the application made up its mind (a
+    //   card swiped again after a bad read, while a prompt was up) is new
+    //   input and stays queued;
     // - ER_RETRY leaves the error state and keeps the data queued behind
     //   the error. A card cannot be read again once it has gone through
     //   the reader, so retrying is waiting for the next swipe;
@@ -141,20 +155,32 @@ void MsrControl::Impl::FireError(const InputItem& item, const std::weak_ptr<int>
         response = fallback;
     }
     if (response == OPOS_ER_CLEAR) {
-        ClearInputQueue();
+        ClearInputBefore(queuedBefore);
     } else if (response == OPOS_ER_CONTINUEINPUT && item.locus == OPOS_EL_INPUT_DATA) {
         InputItem followUp = item;
         followUp.locus = OPOS_EL_INPUT;
-        input.push_back(std::move(followUp));
+        Enqueue(std::move(followUp), false);
     }
     p.state = ErrorQueued() ? OPOS_S_ERROR : OPOS_S_IDLE;
+    return true;
 }
 
-void MsrControl::Impl::Fire(std::int32_t dispid, std::span<Variant> args)
+// The handler runs without the lock: it calls the control back, and the
+// device thread goes on queueing what the reader reads meanwhile.
+bool MsrControl::Impl::Fire(std::unique_lock<std::mutex>& lock, std::int32_t dispid, std::span<Variant> args)
 {
-    if (sink) {
-        sink->Invoke(dispid, args);
+    com::IEventSink* const to = sink;
+    if (!to) {
+        return true;
     }
+    const std::weak_ptr<int> token = alive;
+    lock.unlock();
+    to->Invoke(dispid, args);
+    if (token.expired()) {
+        return false;
+    }
+    lock.lock();
+    return true;
 }
 
 }  // namespace opos

@@ -4,11 +4,11 @@
 // enabling the device.
 #include "control/msr_control_impl.h"
 
+#include "log/library_log.h"
 #include "strivo/msr/device_entries.h"
 #include "strivo/msr/opos_constants.h"
 #include "strivo/msr/service_factory.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace opos {
@@ -40,9 +40,11 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
     if (!s) {
         // The device entries cannot be read. The result code cannot say
         // why, so the reason (the file and the line for a damaged file)
-        // goes to stderr, as the services write theirs.
-        std::fprintf(stderr, "%s: cannot open \"%s\": %s; repair or move the file away, then open again\n",
-                     kDescription, name.c_str(), s.message.c_str());
+        // goes to the library's log, as the services write theirs.
+        strivo::msr::Log(
+            strivo::msr::LogLevel::Error, kDescription, name,
+            "cannot open \"" + name + "\": " + s.message + "; repair or move the file away, then open again",
+            strivo::msr::NameOnLine::InText);
         return OPOS_E_FAILURE;
     }
     if (!entry) {
@@ -61,8 +63,10 @@ std::int32_t MsrControl::Impl::Open(const std::string& name)
     if (svc->Open(canonical, entry->settings, devListener.get()) != OPOS_SUCCESS) {
         // What the service reported before it failed may still be queued
         // on the device thread, whose work uses the listener: the thread
-        // runs out and stops before the listener goes.
+        // runs out (without the lock its work waits for; that work finds the
+        // session not open) and stops before the listener goes.
         svc->Close();
+        Unlocked unlocked(mutex);
         devThread.reset();
         return OPOS_E_NOSERVICE;
     }
@@ -88,17 +92,23 @@ std::int32_t MsrControl::Impl::CloseDevice()
     if (p.claimed) {
         Release();
     }
-    // No service call reaches the listener after Close; the device
-    // thread then runs out what it holds, and its posts find the session
-    // gone (the generation moves on below).
+    // No service call reaches the listener after Close. The session ends
+    // here (the generation moves on), then the device thread runs out what
+    // it holds without the lock its work waits for: that work finds the
+    // session gone, and so do deliveries already posted.
     service->Close();
-    thread.reset();
-    listener.reset();
+    ++generation;
+    open = false;
+    std::unique_ptr<DeviceThread> oldThread = std::move(thread);
+    std::unique_ptr<Listener> oldListener = std::move(listener);
+    {
+        Unlocked unlocked(mutex);
+        oldThread.reset();
+        oldListener.reset();
+    }
     service.reset();
     claimLock.reset();
     statistics.reset();
-    ++generation;
-    open = false;
     Props closed;
     closed.resultCode = p.resultCode;
     closed.resultCodeExtended = p.resultCodeExtended;
@@ -120,7 +130,15 @@ std::int32_t MsrControl::Impl::Claim(std::int32_t timeout)
     if (p.claimed) {
         return OPOS_SUCCESS;
     }
-    switch (claimLock->Acquire(timeout)) {
+    // The wait for another holder can be long (-1: for ever); the device
+    // thread goes on meanwhile. Only this thread closes the device, so the
+    // lock and the session are still there afterwards.
+    ClaimLock::Result acquired = ClaimLock::Result::Failed;
+    {
+        Unlocked unlocked(mutex);
+        acquired = claimLock->Acquire(timeout);
+    }
+    switch (acquired) {
     case ClaimLock::Result::Acquired:
         break;
     case ClaimLock::Result::TimedOut:
@@ -128,7 +146,7 @@ std::int32_t MsrControl::Impl::Claim(std::int32_t timeout)
     case ClaimLock::Result::Failed:
         // The result code cannot say why; the lock's reason goes to the
         // library's diagnostics.
-        Diagnose("cannot claim: " + claimLock->error());
+        Diagnose(strivo::msr::LogLevel::Error, "cannot claim: " + claimLock->error());
         return OPOS_E_FAILURE;
     }
     if (std::int32_t rc = service->Claim(); rc != OPOS_SUCCESS) {
@@ -162,7 +180,9 @@ std::int32_t MsrControl::Impl::ClearInput()
         return OPOS_E_CLOSED;
     }
     if (!p.claimed) {
-        return OPOS_E_NOTCLAIMED;
+        // Another instance (of this or another program) holding the claim
+        // is told apart from nobody holding it.
+        return claimLock->HeldElsewhere() ? OPOS_E_CLAIMED : OPOS_E_NOTCLAIMED;
     }
     ClearInputQueue();
     return OPOS_SUCCESS;

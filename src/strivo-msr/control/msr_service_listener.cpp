@@ -1,6 +1,8 @@
-// What the service reports: each report goes through the device thread (where
-// the tracks are decoded) to the user-interface thread, and reaches the
-// control only while the same session is open.
+// What the service reports: each report goes to the device thread, which
+// decodes the tracks and puts the reading (or the power change, or the
+// DirectIO event) into the control under its lock, while the same session
+// is open. The events it makes are delivered later on the application's
+// thread.
 #include "control/msr_control_impl.h"
 
 #include "strivo/msr/msr_dispids.h"
@@ -67,18 +69,21 @@ void MsrControl::Impl::Listener::OnReadFailure(const std::string& why)
 
 void MsrControl::Impl::Listener::OnSwipe(const SwipeReading& swipe)
 {
-    thread_->Push([this, swipe] { Post([r = DecodeSwipe(swipe)](Impl& c) { c.OnReading(r); }); });
+    thread_->Push([this, swipe] {
+        const Reading r = DecodeSwipe(swipe);
+        Enter([&r](Impl& c) { c.OnReading(r); });
+    });
 }
 
 void MsrControl::Impl::Listener::OnPowerState(std::int32_t powerState)
 {
-    thread_->Push([this, powerState] { Post([powerState](Impl& c) { c.OnPower(powerState); }); });
+    thread_->Push([this, powerState] { Enter([powerState](Impl& c) { c.OnPower(powerState); }); });
 }
 
 void MsrControl::Impl::Listener::OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text)
 {
     thread_->Push([this, eventNumber, data, text] {
-        Post([eventNumber, data, text](Impl& c) { c.QueueOther({msrdisp::DirectIOEvent, eventNumber, data, text}); });
+        Enter([&](Impl& c) { c.QueueOther({msrdisp::DirectIOEvent, eventNumber, data, text}); });
     });
 }
 

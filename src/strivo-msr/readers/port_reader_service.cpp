@@ -2,6 +2,7 @@
 // keyboard-wedge services.
 #include "readers/port_reader_service.h"
 
+#include "log/library_log.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ std::atomic<std::int64_t> g_reopenMs{1000};
 
 void PortReaderService::SetReopenInterval(std::chrono::milliseconds interval) { g_reopenMs = interval.count(); }
 
-void PortReaderService::Report(const std::string& text) const
+void PortReaderService::Report(const std::string& text, strivo::msr::LogLevel level) const
 {
-    std::fprintf(stderr, "%s (%s): %s\n", ServiceName().c_str(), logicalName_.c_str(), text.c_str());
+    strivo::msr::Log(level, ServiceName(), logicalName_, text);
 }
 
 std::int32_t PortReaderService::Open(const std::string& logicalName, const ServiceSettings& settings,
@@ -40,7 +41,8 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     std::string why;
     if (!Configure(settings, why)) {
         Report(why + "; change the device entry with \"strivo-devices set " + logicalName + " " + ServiceName() +
-               " key=value ...\"");
+                   " key=value ...\"",
+               strivo::msr::LogLevel::Error);
         return OPOS_E_ILLEGAL;
     }
     int fd = OpenPort(why);
@@ -50,7 +52,7 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     // not a tty, in use) needs the user to act, and fails Open.
     const bool absent = fd < 0 && PortMissing();
     if (fd < 0 && !absent) {
-        Report(why);
+        Report(why, strivo::msr::LogLevel::Error);
         return OPOS_E_NOHARDWARE;
     }
     if (absent) {
@@ -58,7 +60,8 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     }
     std::array<int, 2> pipeFds{};
     if (::pipe2(pipeFds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        Report(std::string("cannot make the stop pipe of the reading thread: ") + std::strerror(errno));
+        Report(std::string("cannot make the stop pipe of the reading thread: ") + std::strerror(errno),
+               strivo::msr::LogLevel::Error);
         ::close(fd);
         return OPOS_E_FAILURE;
     }
@@ -144,7 +147,7 @@ std::int32_t PortReaderService::Enable(bool enable)
         return OPOS_E_NOHARDWARE;
     }
     if (!enabled_ && !HoldPort(fd_, true, why)) {
-        Report(why);
+        Report(why, strivo::msr::LogLevel::Error);
         return OPOS_E_FAILURE;
     }
     resetInput_ = true;
@@ -276,7 +279,7 @@ void PortReaderService::Run()
             ResetInput();
             // Said before the reader can be claimed again, so that the line
             // comes before anything the application does with it.
-            Report(PortName() + " is back");
+            Report(PortName() + " is back", strivo::msr::LogLevel::Info);
             power_ = OPOS_PS_ONLINE;
             listener_->OnPowerState(OPOS_PS_ONLINE);
             continue;

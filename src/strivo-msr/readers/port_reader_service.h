@@ -13,6 +13,7 @@
 #include "readers/swipe_framer.h"
 #include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader.h"
 
 #include <atomic>
 #include <chrono>
@@ -86,8 +87,9 @@ protected:
     virtual void ResetInput() = 0;
 
     const std::string& logicalName() const { return logicalName_; }
-    // Writes a diagnostic line, naming the service and the device, to stderr.
-    void Report(const std::string& text) const;
+    // Writes a message, naming the service and the device, to the
+    // library's log (stderr unless the program set a sink).
+    void Report(const std::string& text, strivo::msr::LogLevel level = strivo::msr::LogLevel::Warning) const;
 
 private:
     void Run();

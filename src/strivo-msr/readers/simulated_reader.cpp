@@ -3,6 +3,7 @@
 #include "strivo/msr/simulated_reader.h"
 
 #include "codec/track_codec.h"
+#include "log/library_log.h"
 #include "readers/built_in_readers.h"
 #include "strivo/msr/opos_constants.h"
 #include "strivo/msr/reader.h"
@@ -11,7 +12,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <random>
 
@@ -170,7 +170,7 @@ public:
         SimSettings parsed;
         std::string why;
         if (!ParseSimSettings(settings, parsed, why)) {
-            std::fprintf(stderr, "%s (%s): %s\n", strivo::msr::kSimulatedService, logicalName.c_str(), why.c_str());
+            strivo::msr::Log(strivo::msr::LogLevel::Error, strivo::msr::kSimulatedService, logicalName, why);
             return OPOS_E_ILLEGAL;
         }
         {

@@ -176,6 +176,17 @@ int Main(const std::vector<std::string>& args, const ProgramIo& io, const std::s
         plan.service.empty() ? strivo::msr::DeviceSource::DefaultStore()
                              : strivo::msr::DeviceSource::Table({{plan.reader, plan.service, plan.settings}});
     TerminalOperator op(io.errFd, io.live, !plan.unattended);
+    // The library's messages go to the operator's terminal with the run's
+    // own lines; why a read failed is told with each swipe's outcome
+    // already, so the informational messages are left out.
+    strivo::msr::SetLogSink([&op](strivo::msr::LogLevel level, const std::string& name, const std::string& message) {
+        if (level != strivo::msr::LogLevel::Info) {
+            op.Say((name.empty() ? "" : name + ": ") + message);
+        }
+    });
+    struct SinkReset {
+        ~SinkReset() { strivo::msr::SetLogSink({}); }
+    } sinkReset;
     RunIo runIo;
     runIo.op = &op;
     runIo.stopFd = io.stopFd;

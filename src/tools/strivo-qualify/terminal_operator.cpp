@@ -47,6 +47,7 @@ std::string TerminalOperator::Outcome(const SwipeRecord& record)
 
 void TerminalOperator::Ask(const Plan& plan, std::size_t card, int swipe, int done, int total)
 {
+    const std::lock_guard lock(mutex_);
     const std::string line = "card " + std::to_string(card + 1) + " of " + std::to_string(plan.deck.size()) + ", '" +
                              plan.deck[card].label + "', swipe " + std::to_string(swipe) + " of " +
                              std::to_string(plan.swipesPerCard) + ": swipe the card (Enter if the reader gave nothing)";
@@ -56,6 +57,7 @@ void TerminalOperator::Ask(const Plan& plan, std::size_t card, int swipe, int do
 
 void TerminalOperator::Told(const Plan& /*plan*/, const SwipeRecord& record, int done, int total)
 {
+    const std::lock_guard lock(mutex_);
     const bool bad = !record.Passed();
     if (attended_ || bad) {
         std::string line = record.unexplained ? "  not counted: " + record.note : "  " + Outcome(record);
@@ -83,6 +85,7 @@ void TerminalOperator::Told(const Plan& /*plan*/, const SwipeRecord& record, int
 
 void TerminalOperator::Say(const std::string& text)
 {
+    const std::lock_guard lock(mutex_);
     Write((live_ && barShown_ ? "\n" : "") + std::string("strivo-qualify: ") + text + "\n");
     barShown_ = false;
 }

@@ -1,10 +1,13 @@
 // The operator at a terminal: each swipe asked for with the card and where
 // the run stands, a progress bar, and each swipe's outcome per track. In an
 // unattended run only the progress shows. Writes to one descriptor
-// (stderr), so that the reports on stdout stay clean.
+// (stderr), so that the reports on stdout stay clean. Say may be called
+// from any thread (the library's messages come from its device threads).
 #pragma once
 
 #include "strivo-qualify/qualify_run.h"
+
+#include <mutex>
 
 namespace qualify {
 
@@ -26,6 +29,7 @@ public:
 private:
     void Write(const std::string& text);
 
+    std::mutex mutex_;  // one line at a time, and barShown_
     int fd_;
     bool live_;
     bool attended_;

@@ -72,18 +72,36 @@ TEST_F(ControlEventsTest, AutoDisableStopsAfterOneCard)
     EXPECT_EQ(c.I4(msrdisp::DataCount), 1);
 }
 
+// FreezeEvents holds every kind of event, not only data and errors; what
+// the reader did still shows in the properties at once. Thawed, the status
+// update and the DirectIO event go out first, then the card.
 TEST_F(ControlEventsTest, FreezeEventsHoldsDelivery)
 {
-    OpenClaimEnable(true);
+    ASSERT_EQ(c.Open(), 0);
+    ASSERT_EQ(c.Put(msrdisp::PowerNotify, OPOS_PN_ENABLED), 0);
+    ASSERT_EQ(c.Claim(), 0);
+    ASSERT_EQ(c.Enable(), 0);
+    ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+    Pump();
+    sink.events.clear();
     ASSERT_EQ(c.PutBool(msrdisp::FreezeEvents, true), 0);
     reader->Swipe(Card(0));
+    ASSERT_TRUE(reader->FireDirectIOEvent(7, 42, "held"));
+    reader->Unplug();
     Pump();
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(c.I4(msrdisp::DataCount), 1);
+    EXPECT_EQ(c.I4(msrdisp::PowerState), OPOS_PS_OFF_OFFLINE);
     ASSERT_EQ(c.PutBool(msrdisp::FreezeEvents, false), 0);
     Pump();
-    EXPECT_EQ(sink.Of(msrdisp::DataEvent).size(), 1u);
+    std::vector<std::int32_t> order;
+    for (const FiredEvent& e : sink.events) {
+        order.push_back(e.dispid);
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::int32_t>{msrdisp::DirectIOEvent, msrdisp::StatusUpdateEvent, msrdisp::DataEvent}));
     EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
+    reader->Plug();
 }
 
 TEST_F(ControlEventsTest, ClearInputEmptiesTheQueueAndPendingErrors)
@@ -338,6 +356,60 @@ TEST_F(ControlEventsTest, ErrorResponseScripts)
 // While the queued data goes out after continue input, the second ErrorEvent
 // waits until the application sets DataEventEnabled again; in track mode it
 // carries the same per-track codes and the tracks read well.
+// The answer acts on what was queued when the ErrorEvent went out: a card
+// already waiting is cleared with the error, a card swiped again while the
+// handler made up its mind (and queued at once, before it answered) stays
+// and is delivered next. ClearInput called in the handler clears both.
+TEST_F(ControlEventsTest, ClearAnswerLeavesTheCardSwipedWhileTheHandlerRan)
+{
+    struct Row {
+        const char* what;
+        bool clearInputInHandler;
+        std::vector<std::int32_t> events;
+    };
+    const Row rows[] = {
+        {"Clear answered", false, {msrdisp::ErrorEvent, msrdisp::DataEvent}},
+        {"ClearInput in the handler", true, {msrdisp::ErrorEvent}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        control = std::make_unique<opos::MsrControl>();
+        control->Advise(&sink);
+        sink.events.clear();
+        OpenClaimEnable(false);
+        ASSERT_TRUE(reader->BadSwipe(Card(0), opos::BadSwipeKind::Lrc, 1).read);
+        ASSERT_TRUE(reader->Swipe(Card(1)).read);
+        Pump();
+        ASSERT_EQ(c.I4(msrdisp::DataCount), 1);
+        sink.errorResponse = OPOS_ER_CLEAR;
+        sink.during = [&](const FiredEvent& e) {
+            if (e.dispid == msrdisp::ErrorEvent) {
+                ASSERT_TRUE(reader->Swipe(Card(2)).read);
+                opos::MsrControl::WaitForDeviceThreads();
+                EXPECT_EQ(c.I4(msrdisp::DataCount), 2) << "queued while the handler runs";
+                if (row.clearInputInHandler) {
+                    EXPECT_EQ(c.Call(msrdisp::ClearInput), 0);
+                }
+            } else {
+                EXPECT_EQ(c.Str(msrdisp::Track2Data), Card(2).tracks[1]);
+            }
+            c.PutBool(msrdisp::DataEventEnabled, true);
+        };
+        ASSERT_EQ(c.PutBool(msrdisp::DataEventEnabled, true), 0);
+        opos::MsrControl::WaitForDeviceThreads();
+        com::RunPostedTasks();
+        std::vector<std::int32_t> order;
+        for (const FiredEvent& e : sink.events) {
+            order.push_back(e.dispid);
+        }
+        EXPECT_EQ(order, row.events);
+        EXPECT_EQ(c.I4(msrdisp::DataCount), 0);
+        EXPECT_EQ(c.I4(msrdisp::State), OPOS_S_IDLE);
+        sink.during = nullptr;
+        sink.errorResponse = 0;
+    }
+}
+
 TEST_F(ControlEventsTest, ContinueInputWaitsForDataEventEnabledBeforeTheSecondError)
 {
     OpenClaimEnable(false);
@@ -462,6 +534,8 @@ const PowerStep kPowerSteps[] = {
     {"plug", OPOS_PS_ONLINE},
     {"unplug", OPOS_PS_OFF},
     {"disable", 0},
+    {"plug while disabled", OPOS_PS_ONLINE},
+    {"unplug while disabled", OPOS_PS_OFF},
 };
 
 struct PowerRow {
@@ -474,16 +548,18 @@ struct PowerRow {
 
 // The capability decides which states the control reports: PR_STANDARD only
 // ONLINE and OFF_OFFLINE, PR_ADVANCED ONLINE, OFF and OFFLINE; PR_NONE and
-// PowerNotify off none at all, and PowerState is unknown while disabled.
+// PowerNotify off none at all, and PowerState is unknown while disabled: a
+// disabled device reports no power change, neither in PowerState nor as an
+// event.
 TEST_F(ControlEventsTest, PowerReportingByCapability)
 {
     constexpr std::int32_t U = OPOS_PS_UNKNOWN, ON = OPOS_PS_ONLINE, OFF = OPOS_PS_OFF, OL = OPOS_PS_OFFLINE,
                            OO = OPOS_PS_OFF_OFFLINE;
     const PowerRow rows[] = {
-        {"standard", OPOS_PR_STANDARD, true, {ON, OO, ON, OO, OO, ON, OO, U}, {ON, OO, ON, OO, ON, OO}},
-        {"advanced", OPOS_PR_ADVANCED, true, {ON, OFF, ON, OL, OL, ON, OFF, U}, {ON, OFF, ON, OL, ON, OFF}},
-        {"standard, PowerNotify off", OPOS_PR_STANDARD, false, {U, U, U, U, U, U, U, U}, {}},
-        {"none (PowerNotify refused)", OPOS_PR_NONE, true, {U, U, U, U, U, U, U, U}, {}},
+        {"standard", OPOS_PR_STANDARD, true, {ON, OO, ON, OO, OO, ON, OO, U, U, U}, {ON, OO, ON, OO, ON, OO}},
+        {"advanced", OPOS_PR_ADVANCED, true, {ON, OFF, ON, OL, OL, ON, OFF, U, U, U}, {ON, OFF, ON, OL, ON, OFF}},
+        {"standard, PowerNotify off", OPOS_PR_STANDARD, false, {U, U, U, U, U, U, U, U, U, U}, {}},
+        {"none (PowerNotify refused)", OPOS_PR_NONE, true, {U, U, U, U, U, U, U, U, U, U}, {}},
     };
     opos::ServiceFactory::Instance().Register("Test.Power", [] { return std::make_unique<PowerService>(); });
     ASSERT_TRUE(opos::DeviceEntries().Set({"PowerReader", "Test.Power", {}}).ok);

@@ -261,7 +261,10 @@ TEST_F(ControlStateTest, DefaultsAfterOpen)
 
 // ---- Rules by state --------------------------------------------------------
 
-enum Stage { Opened, Claimed, Enabled };
+// Before the row's action the control is opened, claimed or enabled; or
+// another instance holds the claim (for good, until it releases it before
+// the action, or until a moment after the action began).
+enum Stage { OtherHolds, OtherReleased, OtherReleasesLater, Opened, Claimed, Enabled };
 
 struct RuleRow {
     const char* what;
@@ -283,6 +286,13 @@ TEST_F(ControlStateTest, RulesByState)
         {"Release with claim", Claimed, [](Ctl& k) { return k.Call(msrdisp::ReleaseDevice); }, 0},
         {"claim again", Claimed, [](Ctl& k) { return k.Claim(0); }, 0},
         {"claim timeout below -1", Opened, [](Ctl& k) { return k.Claim(-2); }, OPOS_E_ILLEGAL},
+        {"claim held by another instance", OtherHolds, [](Ctl& k) { return k.Claim(0); }, OPOS_E_TIMEOUT},
+        {"claim given up by another instance", OtherReleased, [](Ctl& k) { return k.Claim(0); }, 0},
+        {"claim -1 waits for the other instance", OtherReleasesLater, [](Ctl& k) { return k.Claim(-1); }, 0},
+        {"ClearInput while another instance claims", OtherHolds, [](Ctl& k) { return k.Call(msrdisp::ClearInput); },
+         OPOS_E_CLAIMED},
+        {"ClearInput after another instance released", OtherReleased,
+         [](Ctl& k) { return k.Call(msrdisp::ClearInput); }, OPOS_E_NOTCLAIMED},
         {"CheckHealth without claim", Opened, [](Ctl& k) { return k.CheckHealth(1); }, OPOS_E_NOTCLAIMED},
         {"CheckHealth disabled", Claimed, [](Ctl& k) { return k.CheckHealth(1); }, OPOS_E_DISABLED},
         {"CheckHealth level 0", Enabled, [](Ctl& k) { return k.CheckHealth(0); }, OPOS_E_ILLEGAL},
@@ -319,8 +329,18 @@ TEST_F(ControlStateTest, RulesByState)
     };
     for (const RuleRow& row : rows) {
         SCOPED_TRACE(row.what);
+        opos::MsrControl other;
+        Ctl o(other);
+        if (row.stage < Opened) {
+            ASSERT_EQ(o.Open(), 0);
+            ASSERT_EQ(o.Claim(0), 0);
+        }
+        if (row.stage == OtherReleased) {
+            ASSERT_EQ(o.Call(msrdisp::ReleaseDevice), 0);
+        }
         opos::MsrControl fresh;
         Ctl k(fresh);
+        std::thread releaser;
         ASSERT_EQ(k.Open(), 0);
         if (row.stage >= Claimed) {
             ASSERT_EQ(k.Claim(0), 0);
@@ -328,8 +348,18 @@ TEST_F(ControlStateTest, RulesByState)
         if (row.stage >= Enabled) {
             ASSERT_EQ(k.Enable(), 0);
         }
+        if (row.stage == OtherReleasesLater) {
+            // Long after a timeout taken for 0 would have run out.
+            releaser = std::thread([&o] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                o.Call(msrdisp::ReleaseDevice);
+            });
+        }
         EXPECT_EQ(row.action(k), row.expected);
         EXPECT_EQ(k.I4(msrdisp::ResultCodeExtended), 0);
+        if (releaser.joinable()) {
+            releaser.join();
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 // The reader library as a program uses it: public headers only, the
 // simulated reader from a device table, events through the event descriptor.
 #include "strivo/msr/reader.h"
+#include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/service_factory.h"
 #include "strivo/msr/simulated.h"
 
+#include "support/busy_program.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -376,6 +380,245 @@ TEST_F(ReaderTest, OpenFindsItsEntryInTheSourceTheProgramGave)
     for (const Case& c : cases) {
         Reader r(c.source);
         EXPECT_EQ(r.Open(c.logicalName).code, c.expected) << c.what;
+    }
+}
+
+// A service whose DirectIO command 1 answers with data and text of its own
+// and refuses any other command, leaving both as they were.
+class AnsweringService final : public opos::MsrService {
+public:
+    std::int32_t Open(const std::string&, const opos::ServiceSettings&, opos::MsrServiceListener*) override
+    {
+        return OPOS_SUCCESS;
+    }
+    void Close() override {}
+    opos::ServiceInfo Info() const override
+    {
+        return {"answering", 1, "answering", "answering", true, false, false, false, 0};
+    }
+    std::int32_t Claim() override { return OPOS_SUCCESS; }
+    void Release() override {}
+    std::int32_t Enable(bool) override { return OPOS_SUCCESS; }
+    std::int32_t PowerState() const override { return OPOS_PS_ONLINE; }
+    std::int32_t CheckHealth(std::int32_t, std::string& text) override
+    {
+        text = "ok";
+        return OPOS_SUCCESS;
+    }
+    std::int32_t DirectIO(std::int32_t command, std::int32_t& data, std::string& text) override
+    {
+        if (command != 1) {
+            return OPOS_E_ILLEGAL;
+        }
+        data *= 2;
+        text = "answer to " + text + " \xE2\x9C\x93";
+        return OPOS_SUCCESS;
+    }
+};
+
+// Reader::DirectIO hands the service's data and text back to the program.
+TEST_F(ReaderTest, DirectIOHandsBackWhatTheServiceAnswers)
+{
+    opos::ServiceFactory::Instance().Register("Test.Answering", [] { return std::make_unique<AnsweringService>(); });
+    struct Row {
+        const char* what;
+        bool open;
+        std::int32_t command;
+        std::int32_t code;
+        std::int32_t data;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"answered", true, 1, OPOS_SUCCESS, 42, "answer to caf\xC3\xA9 \xE2\x9C\x93"},
+        {"refused command", true, 9, OPOS_E_ILLEGAL, 21, "caf\xC3\xA9"},
+        {"closed", false, 1, OPOS_E_CLOSED, 21, "caf\xC3\xA9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reader r(DeviceSource::Table({{"Answering", "Test.Answering", {}}}));
+        if (row.open) {
+            ASSERT_TRUE(r.Open("Answering"));
+        }
+        std::int32_t data = 21;
+        std::string text = "caf\xC3\xA9";
+        EXPECT_EQ(r.DirectIO(row.command, data, text).code, row.code);
+        EXPECT_EQ(data, row.data);
+        EXPECT_EQ(text, row.text);
+    }
+    opos::ServiceFactory::Instance().Unregister("Test.Answering");
+}
+
+// The overflow report is OPOS_E_FAILURE with the swipes lost in
+// ResultCodeExtended, also in track mode: TrackErrors() does not read that
+// count as track codes.
+TEST_F(ReaderTest, OverflowErrorEventHasNoTrackErrors)
+{
+    Reader& r = OpenClaimEnable();
+    ASSERT_TRUE(r.SetErrorReportingType(ErrorReportingType::Track));
+    ASSERT_TRUE(r.SetDataEventEnabled(false));
+    std::vector<ErrorEvent> errors;
+    std::array<std::int32_t, 4> trackErrors{1, 1, 1, 1};
+    r.OnData([&](const DataEvent&) { r.SetDataEventEnabled(true); });
+    r.OnError([&](ErrorEvent& e) {
+        errors.push_back(e);
+        trackErrors = r.TrackErrors();
+    });
+    testing::internal::CaptureStderr();
+    constexpr int kSwipes = 256 + 3;  // the bound, and three swipes lost
+    for (int i = 0; i < kSwipes; ++i) {
+        ASSERT_TRUE(SimulatedReader(name).Swipe(cards[static_cast<std::size_t>(i) % 2]).read);
+    }
+    ASSERT_TRUE(testsupport::PollFor([&] { return r.DataCount() == 256; }));
+    ASSERT_TRUE(r.SetDataEventEnabled(true));
+    for (int i = 0; i < 100 && errors.empty(); ++i) {
+        WaitForEvents(50ms);
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].resultCode, OPOS_E_FAILURE);
+    EXPECT_EQ(errors[0].resultCodeExtended, 3);
+    EXPECT_EQ(errors[0].trackErrors, (std::array<std::int32_t, 4>{}));
+    EXPECT_EQ(trackErrors, (std::array<std::int32_t, 4>{}));
+}
+
+// The library's messages go to the program's log sink, with their level and
+// the device's logical name, and nothing of them to stderr; without a sink
+// they are stderr's lines, as before.
+TEST_F(ReaderTest, LogSinkTakesTheLibrarysMessages)
+{
+    struct Message {
+        LogLevel level;
+        std::string name;
+        std::string text;
+    };
+    std::vector<Message> got;
+    std::mutex gotMutex;  // the device thread speaks too
+    struct BackToStderr {
+        ~BackToStderr() { SetLogSink(nullptr); }
+    } backToStderr;
+    SetLogSink([&](LogLevel level, const std::string& logicalName, const std::string& text) {
+        std::lock_guard lock(gotMutex);
+        got.push_back({level, logicalName, text});
+    });
+    const std::filesystem::path damaged = dir / "damaged.reg";
+    std::ofstream(damaged) << "REGEDIT4\n\nthis is no section\n";
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        LogLevel level;
+        std::string name;
+        std::string textBegins;
+    };
+    const Row rows[] = {
+        {"damaged store file",
+         [&] {
+             Reader r(DeviceSource::StoreFile(damaged.string()));
+             EXPECT_EQ(r.Open("Somewhere").code, OPOS_E_FAILURE);
+         },
+         LogLevel::Error, "Somewhere", "cannot open \"Somewhere\": "},
+        {"a swipe that cannot be read",
+         [&] {
+             Reader& r = OpenClaimEnable();
+             ASSERT_TRUE(r.SetDataEventEnabled(false));
+             ASSERT_TRUE(SimulatedReader(name).BadSwipe(cards[0], BadSwipe::Lrc, 1).read);
+             ASSERT_TRUE(testsupport::PollFor([&] { return r.State() == OPOS_S_ERROR; }));
+             reader.reset();
+         },
+         LogLevel::Info, name, "a swipe could not be read: track 1: "},
+        {"the input queue overflows",
+         [&] {
+             Reader& r = OpenClaimEnable();
+             ASSERT_TRUE(r.SetDataEventEnabled(false));
+             for (int i = 0; i < 257; ++i) {
+                 ASSERT_TRUE(SimulatedReader(name).Swipe(cards[0]).read);
+             }
+             ASSERT_TRUE(testsupport::PollFor([&] { return r.State() == OPOS_S_ERROR; }));
+             reader.reset();
+         },
+         LogLevel::Warning, name, "256 input events wait undelivered"},
+    };
+    testing::internal::CaptureStderr();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            std::lock_guard lock(gotMutex);
+            got.clear();
+        }
+        row.act();
+        std::lock_guard lock(gotMutex);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].level, row.level);
+        EXPECT_EQ(got[0].name, row.name);
+        EXPECT_EQ(got[0].text.rfind(row.textBegins, 0), 0u) << got[0].text;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a sink takes the lines stderr had";
+
+    SetLogSink(nullptr);
+    testing::internal::CaptureStderr();
+    rows[0].act();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Strivo OPOS MSR control: cannot open \"Somewhere\": ", 0),
+              0u);
+}
+
+// The busy program's cases (support/busy_program.h) through the Reader: the
+// program waits for nothing but the device's own properties, and runs its
+// loop (WaitForEvents) only at the end.
+class ReaderProgram final : public testsupport::BusyProgram {
+public:
+    explicit ReaderProgram(std::string name)
+        : name_(std::move(name)), reader_(DeviceSource::Table({{name_, kSimulatedService, {}}}))
+    {
+        reader_.OnData([this](const DataEvent&) {
+            events.push_back("DataEvent " + reader_.AccountNumber());
+            reader_.SetDataEventEnabled(true);
+        });
+        reader_.OnError([this](ErrorEvent&) { events.emplace_back("ErrorEvent"); });
+        reader_.OnStatusUpdate(
+            [this](const StatusUpdateEvent& e) { events.push_back("StatusUpdateEvent " + std::to_string(e.status)); });
+        reader_.OnDirectIO([this](DirectIOEvent&) { events.emplace_back("DirectIOEvent"); });
+    }
+
+    std::string Name() const override { return name_; }
+    void Start(bool autoDisable, bool powerNotify) override
+    {
+        ASSERT_TRUE(reader_.Open(name_));
+        ASSERT_TRUE(reader_.SetAutoDisable(autoDisable));
+        ASSERT_TRUE(reader_.SetPowerNotify(powerNotify ? PowerNotify::Enabled : PowerNotify::Disabled));
+        ASSERT_TRUE(reader_.Claim(0));
+        ASSERT_TRUE(reader_.SetDeviceEnabled(true));
+        ASSERT_TRUE(reader_.SetDataEventEnabled(true));
+        while (WaitForEvents(50ms) > 0) {
+        }
+        events.clear();
+    }
+    bool WaitForTheDevice(const std::function<bool()>& arrived) override { return testsupport::PollFor(arrived); }
+    void RunLoop(std::size_t expected) override
+    {
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (events.size() < expected && std::chrono::steady_clock::now() < until) {
+            WaitForEvents(50ms);
+        }
+        while (WaitForEvents(30ms) > 0) {
+        }
+    }
+
+    std::int32_t DataCount() override { return reader_.DataCount(); }
+    std::int32_t State() override { return reader_.State(); }
+    bool DeviceEnabled() override { return reader_.DeviceEnabled(); }
+    std::int32_t PowerState() override { return reader_.PowerState(); }
+    std::int32_t ClearInput() override { return reader_.ClearInput().code; }
+    std::int32_t SetDeviceEnabled(bool enabled) override { return reader_.SetDeviceEnabled(enabled).code; }
+
+private:
+    std::string name_;
+    Reader reader_;
+};
+
+TEST_F(ReaderTest, DeviceStateFollowsTheReaderWhileTheLoopDoesNotRun)
+{
+    for (const testsupport::BusyRow& row : testsupport::BusyRows()) {
+        ReaderProgram program(name);
+        testsupport::RunBusyRow(program, row);
     }
 }
 

@@ -32,6 +32,10 @@ public:
     Result Acquire(std::int32_t timeoutMs);
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // Whether another ClaimLock (of this process or another) holds the claim
+    // now; false when this one holds it or the lock file cannot be looked
+    // at. It looks by taking a shared lock for a moment without waiting.
+    bool HeldElsewhere() const;
     const std::string& error() const { return error_; }
 
     // The lock file used for a logical name. Bytes other than letters,

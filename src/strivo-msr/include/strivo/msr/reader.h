@@ -14,8 +14,10 @@
 //   for (;;) strivo::msr::WaitForEvents(std::chrono::milliseconds(-1));
 //
 // Threads and events. A Reader is used from one thread, the one that
-// delivers its events. What the reader reports is queued for that thread;
-// the process has one such queue. A program with a main loop of its own
+// delivers its events. What the reader reports becomes the device's state at
+// once (DataCount, State, AutoDisable, PowerState), whether or not that
+// thread is busy; the events for it are queued for that thread, and the
+// process has one such queue. A program with a main loop of its own
 // polls EventFd() (readable while events are pending) and calls
 // DeliverEvents(); a program without one calls WaitForEvents(). Callbacks
 // run inside those calls, one at a time, never nested. A callback may call
@@ -92,6 +94,10 @@ struct ErrorEvent {
     // all 0 otherwise. The tracks read well are in the Reader's track
     // properties.
     std::array<std::int32_t, 4> trackErrors{};
+    // Clear drops the error and the cards queued when the event went out
+    // (a card read while the callback runs stays queued); Retry keeps
+    // those cards; ContinueInput delivers them first, then the error again
+    // with locus OPOS_EL_INPUT.
     ErrorResponse response = ErrorResponse::Clear;
     // Why the input failed, for people: each failed track with its fault
     // and where it is ("track 2: parity error at character 7"), the reason
@@ -201,7 +207,10 @@ public:
     Result Claim(std::int32_t timeoutMs);
     Result Release();
     Result Close();
-    // Discards the cards and errors not yet delivered.
+    // Discards the cards and errors not yet delivered, including those read
+    // while the program was busy: their events are not delivered.
+    // OPOS_E_CLAIMED when another Reader or program holds the claim,
+    // OPOS_E_NOTCLAIMED when nobody does.
     Result ClearInput();
     // Runs the health check; its text is then in CheckHealthText().
     Result CheckHealth(HealthLevel level);
@@ -328,5 +337,28 @@ STRIVO_MSR_API int DeliverEvents();
 // Returns the number of events the Readers received: 0 when the time ran
 // out or a signal interrupted the wait.
 STRIVO_MSR_API int WaitForEvents(std::chrono::milliseconds timeout);
+
+// The library's log (since symbol version STRIVO_MSR_1.2).
+//
+// The library says some things for people that no result code carries: a
+// reader that went away or came back, swipes lost on a full input queue and
+// how many, why a swipe could not be read, a device entry or store file it
+// cannot use, a card whose tracks disagree. By default each is one line on
+// stderr: "<who> (<logical name>): <message>". A program that keeps a log of
+// its own takes them with SetLogSink.
+enum class LogLevel : std::int32_t {
+    Error = 0,    // something the program or its user has to put right (Open failed on it)
+    Warning = 1,  // something went wrong and the library carries on (a lost swipe, a reader gone)
+    Info = 2,     // how things stand (a reader back, a read that failed and why)
+};
+// A message: its level, the logical name of the device it is about (empty
+// when it is about none) and the text (one line, no newline, UTF-8).
+using LogSink = std::function<void(LogLevel level, const std::string& logicalName, const std::string& message)>;
+// Sets where the library's messages go, for the whole process, replacing the
+// sink set before; an empty function goes back to stderr. The sink is called
+// from whichever thread has something to say (the program's, a device
+// thread, a reader's thread), possibly from several at once, and must not
+// call a Reader: hand the message on (queue it, write it) and return.
+STRIVO_MSR_API void SetLogSink(LogSink sink);
 
 }  // namespace strivo::msr
