@@ -2,6 +2,8 @@
 // keyboard-wedge services.
 #include "readers/port_reader_service.h"
 
+#include "readers/activity_hub.h"
+
 #include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
@@ -245,10 +247,10 @@ void PortReaderService::GoOffline(const std::string& why)
 
 void PortReaderService::Run()
 {
-    const SwipeFramer::Sink sink = [this](const FramedSwipe& swipe) {
-        if (enabled_ && claimed_) {
-            ReportSwipe(ReadFramedSwipe(swipe), *listener_);
-        }
+    // When the bytes or the pause that end a swipe came, for its activity.
+    SwipeFramer::Clock::time_point at{};
+    const SwipeFramer::Sink sink = [this, &at](const FramedSwipe& swipe) {
+        HandOnFramedSwipe(logicalName_, swipe, at, enabled_ && claimed_, *listener_);
     };
     std::array<char, 512> buffer{};
     for (;;) {
@@ -304,7 +306,8 @@ void PortReaderService::Run()
             if (resetInput_.exchange(false)) {
                 ResetInput();
             } else {
-                OnIdle(SwipeFramer::Clock::now(), sink);
+                at = SwipeFramer::Clock::now();
+                OnIdle(at, sink);
             }
             continue;
         }
@@ -317,7 +320,8 @@ void PortReaderService::Run()
                 if (resetInput_.exchange(false)) {
                     ResetInput();
                 }
-                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), SwipeFramer::Clock::now(), sink);
+                at = SwipeFramer::Clock::now();
+                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at, sink);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

@@ -42,7 +42,8 @@ endforeach()
 
 # The headers, both tiers, and no others: each compiles on its own, the
 # typed Reader's in C++17, the automation tier's in C++20.
-set(reader_headers msr/export.h msr/reader.h msr/simulated.h msr/opos_constants.h msr/msr_dispids.h)
+set(reader_headers msr/export.h msr/reader.h msr/simulated.h msr/opos_constants.h msr/msr_dispids.h
+    msr/reader_activity.h)
 set(automation_headers
     com/variant.h com/dispatch.h com/ui_thread.h com/class_table.h
     registry/registry_store.h registry/registrar.h
@@ -75,7 +76,7 @@ endif()
 run("objdump -T" objdump -T ${libdir}/libstrivo-msr.so.1)
 string(REGEX MATCHALL "\n[^\n]* \\.text[^\n]*" text_syms "${run_out}")
 foreach(line ${text_syms})
-  if(NOT line MATCHES "STRIVO_MSR_1(\\.1)? ")
+  if(NOT line MATCHES "STRIVO_MSR_1(\\.[12])? ")
     message(FATAL_ERROR "install test: a function leaves the library without a version node:${line}")
   endif()
 endforeach()
@@ -84,6 +85,11 @@ foreach(symbol _ZNK6strivo3msr6Reader8CardType _ZNK6strivo3msr6Reader16CardPrope
         _ZN6strivo3msr6Reader20RetrieveCardProperty)
   if(NOT run_out MATCHES "STRIVO_MSR_1\\.1 +${symbol}")
     message(FATAL_ERROR "install test: ${symbol} is not exported as STRIVO_MSR_1.1")
+  endif()
+endforeach()
+foreach(symbol _ZN6strivo3msr13ActivityWatchC _ZN6strivo3msr13CaptureWriter5Lines _ZN6strivo3msr13DescribeBytes)
+  if(NOT run_out MATCHES "STRIVO_MSR_1\\.2 +${symbol}")
+    message(FATAL_ERROR "install test: ${symbol} is not exported as STRIVO_MSR_1.2")
   endif()
 endforeach()
 if(NOT run_out MATCHES "STRIVO_MSR_1 +_ZN6strivo3msr6Reader4OpenE")
