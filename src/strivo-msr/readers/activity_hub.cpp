@@ -159,7 +159,8 @@ ReaderActivity OutcomeActivity(const std::string& logicalName, const SwipeReadin
         a.tracks[t].present = !r.raw.empty() || r.error != 0;
         a.tracks[t].error = r.error;
         a.tracks[t].reason = r.reason;
-        a.tracks[t].length = r.raw.size();
+        // The data characters, without the sentinels and the LRC.
+        a.tracks[t].length = r.raw.size() >= 3 ? r.raw.size() - 3 : 0;
     }
     return a;
 }

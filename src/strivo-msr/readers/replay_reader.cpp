@@ -87,6 +87,12 @@ public:
     {
         opened.service = settings_.capture.kind;
         opened.port = settings_.capture.port;
+        for (const char* key : {"Port", "Device"}) {
+            if (auto it = settings_.readerSettings.find(key);
+                opened.port.empty() && it != settings_.readerSettings.end()) {
+                opened.port = it->second;
+            }
+        }
         opened.settings = settings_.readerSettings;
         opened.layout = ActivityLayout(settings_.capture.kind, settings_.readerSettings);
     }

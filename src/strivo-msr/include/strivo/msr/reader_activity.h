@@ -49,7 +49,7 @@ struct ReaderActivity {
         bool present = false;    // the swipe held this track
         std::int32_t error = 0;  // its OPOS error code, 0 when good or absent
         std::string reason;      // why it failed
-        std::size_t length = 0;  // the characters read
+        std::size_t length = 0;  // the data characters read (no sentinels, no LRC)
     };
 
     Kind kind = Kind::Chunk;
