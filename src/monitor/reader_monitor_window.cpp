@@ -28,6 +28,7 @@ ReaderMonitorWindow::ReaderMonitorWindow(const std::string& logicalName, QWidget
     BuildLayout();
     ConnectSignals();
     ShowState();
+    resize(880, 540);
     // The reader reports on its own thread; each activity is handed to this
     // window's thread, and is dropped there once the window is gone.
     QPointer<ReaderMonitorWindow> self(this);

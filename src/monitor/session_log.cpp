@@ -51,7 +51,8 @@ void SessionLog::Keep(const msr::ReaderActivity& a)
 {
     // A connection keeps its reason where a chunk keeps its bytes.
     kept_.push_back({a.kind, a.atUs, a.kind == Kind::Connection ? a.why : a.bytes, a.keyName, a.keyCode, a.keyValue,
-                     a.typed, a.present});
+                     a.typed, a.present,
+                     a.kind == Kind::Stripe ? std::make_shared<const msr::ReaderActivity>(a) : nullptr});
     if (kept_.size() > kMaxKept) {
         kept_.pop_front();
         ++letGo_;
@@ -122,6 +123,24 @@ std::vector<std::string> SessionLog::Take(const msr::ReaderActivity& a)
         }
         break;
     }
+    case Kind::Stripe: {
+        // A reader that hands on the stripe's tracks as read: one row with
+        // each track's stored bytes.
+        std::string row = Delta(a.atUs) + "  stripe:";
+        bool any = false;
+        for (std::size_t t = 0; t < 3; ++t) {
+            if (!a.stripe[t].empty()) {
+                row += " track " + std::to_string(t + 1) + " " + std::to_string(a.stripe[t].size()) + " bytes " +
+                       SpacedHex(a.stripe[t]) + ";";
+                any = true;
+            }
+        }
+        AddRow(out, any ? row : row + " nothing recorded");
+        if (opened_) {
+            Keep(a);
+        }
+        break;
+    }
     case Kind::SwipeEnded:
         inSwipe_ = false;
         AddRow(out, "Swipe ends (" + a.why + "): " + std::to_string(a.bytes.size()) + " characters");
@@ -151,7 +170,8 @@ std::vector<std::string> SessionLog::Take(const msr::ReaderActivity& a)
             } else {
                 ++counters_.failed[t];
                 allGood = false;
-                lastFailure_ = name + ": " + track.reason;
+                // Reasons name their track ("track 2: parity error ...").
+                lastFailure_ = track.reason.rfind("track ", 0) == 0 ? track.reason : name + ": " + track.reason;
                 AddRow(out, prefix + name + ": error " + std::to_string(track.error) + " " +
                                 msr::TrackErrorName(track.error) + ": " + track.reason);
             }
@@ -223,6 +243,10 @@ std::string SessionLog::Capture(bool masked) const
     }
     add(header);
     for (const Kept& k : kept_) {
+        if (k.stripe != nullptr) {
+            add(*k.stripe);
+            continue;
+        }
         msr::ReaderActivity a;
         a.kind = k.kind;
         a.logicalName = opened_->logicalName;

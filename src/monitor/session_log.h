@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ private:
         std::int32_t value = 0;
         char typed = 0;
         bool present = false;
+        std::shared_ptr<const strivo::msr::ReaderActivity> stripe;  // a Stripe's tracks
     };
     void AddRow(std::vector<std::string>& out, std::string row);
     void Keep(const strivo::msr::ReaderActivity& a);

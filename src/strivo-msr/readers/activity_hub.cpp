@@ -2,6 +2,7 @@
 // opening, connection and outcomes, and the byte descriptions.
 #include "readers/activity_hub.h"
 
+#include "codec/track_codec.h"
 #include "strivo/msr/opos_constants.h"
 #include "strivo/msr/reader.h"
 
@@ -156,13 +157,64 @@ ReaderActivity OutcomeActivity(const std::string& logicalName, const SwipeReadin
     a.delivered = delivered;
     for (std::size_t t = 0; t < a.tracks.size(); ++t) {
         const TrackReading& r = swipe.tracks[t];
+        ReaderActivity::Track& out = a.tracks[t];
+        out.present = !r.raw.empty() || r.error != 0;
+        out.error = r.error;
+        out.reason = r.reason;
+        if (r.error != 0 || r.raw.empty()) {
+            continue;
+        }
+        // A recorded track is checked as the control checks it (start and
+        // end sentinel, parity, LRC), so that a bad stripe shows here too.
+        const codec::TrackFormat* format = codec::FormatOf(static_cast<codec::Track>(t + 1), r.charset);
+        if (format == nullptr) {
+            out.error = OPOS_E_FAILURE;
+            out.reason = "track " + std::to_string(t + 1) + ": no track of this number is stored in that character set";
+            continue;
+        }
+        const codec::DecodeResult decoded = codec::DecodeTrack(*format, r.raw);
+        if (decoded.error != codec::TrackError::None) {
+            out.error = static_cast<std::int32_t>(decoded.error);
+            out.reason = codec::FaultReason(*format, r.raw, decoded);
+        }
+        out.length = decoded.data.size();  // the data characters, without sentinels and LRC
+    }
+    return a;
+}
+
+ReaderActivity StripeActivity(const std::string& logicalName, const SwipeReading& swipe,
+                              SwipeFramer::Clock::time_point at)
+{
+    ReaderActivity a;
+    a.kind = ReaderActivity::Kind::Stripe;
+    a.logicalName = logicalName;
+    a.atUs = ActivityTime(at);
+    a.failed = swipe.failed;
+    a.why = swipe.reason;
+    for (std::size_t t = 0; t < 3; ++t) {
+        const TrackReading& r = swipe.tracks[t];
+        a.stripe[t].assign(r.raw.begin(), r.raw.end());
+        a.charsets[t] = static_cast<int>(r.charset);
         a.tracks[t].present = !r.raw.empty() || r.error != 0;
         a.tracks[t].error = r.error;
         a.tracks[t].reason = r.reason;
-        // The data characters, without the sentinels and the LRC.
-        a.tracks[t].length = r.raw.size() >= 3 ? r.raw.size() - 3 : 0;
     }
     return a;
+}
+
+SwipeReading SwipeOfStripe(const ReaderActivity& stripe)
+{
+    SwipeReading swipe;
+    swipe.failed = stripe.failed;
+    swipe.reason = stripe.why;
+    for (std::size_t t = 0; t < 3; ++t) {
+        TrackReading& r = swipe.tracks[t];
+        r.raw.assign(stripe.stripe[t].begin(), stripe.stripe[t].end());
+        r.charset = static_cast<TrackCharset>(stripe.charsets[t]);
+        r.error = stripe.tracks[t].error;
+        r.reason = stripe.tracks[t].reason;
+    }
+    return swipe;
 }
 
 void HandOnFramedSwipe(const std::string& logicalName, const FramedSwipe& swipe, SwipeFramer::Clock::time_point at,
@@ -226,8 +278,10 @@ std::int64_t Now() { return ActivityTime(SwipeFramer::Clock::now()); }
 // Hands everything on to the control's listener, reporting what passes.
 class ActivityListener final : public MsrServiceListener {
 public:
-    ActivityListener(MsrServiceListener* inner, std::string logicalName)
-        : inner_(inner), logicalName_(std::move(logicalName))
+    // stripes: the service hands its swipes on as read from the stripe (the
+    // simulated reader), so they are reported as stripes too.
+    ActivityListener(MsrServiceListener* inner, std::string logicalName, bool stripes)
+        : inner_(inner), logicalName_(std::move(logicalName)), stripes_(stripes)
     {}
 
     void OnCardRead(const RawCard& card) override
@@ -237,7 +291,7 @@ public:
             for (std::size_t t = 0; t < 3; ++t) {
                 swipe.tracks[t].raw = card.tracks[t];
             }
-            PublishActivity(OutcomeActivity(logicalName_, swipe, SwipeFramer::Clock::now(), true));
+            Report(swipe);
         }
         inner_->OnCardRead(card);
     }
@@ -247,14 +301,14 @@ public:
             SwipeReading swipe;
             swipe.failed = true;
             swipe.reason = why;
-            PublishActivity(OutcomeActivity(logicalName_, swipe, SwipeFramer::Clock::now(), true));
+            Report(swipe);
         }
         inner_->OnReadFailure(why);
     }
     void OnSwipe(const SwipeReading& swipe) override
     {
         if (ActivityWatched()) {
-            PublishActivity(OutcomeActivity(logicalName_, swipe, SwipeFramer::Clock::now(), true));
+            Report(swipe);
         }
         inner_->OnSwipe(swipe);
     }
@@ -292,8 +346,18 @@ public:
     }
 
 private:
+    void Report(const SwipeReading& swipe) const
+    {
+        const auto now = SwipeFramer::Clock::now();
+        if (stripes_) {
+            PublishActivity(StripeActivity(logicalName_, swipe, now));
+        }
+        PublishActivity(OutcomeActivity(logicalName_, swipe, now, true));
+    }
+
     MsrServiceListener* inner_;
     std::string logicalName_;
+    bool stripes_;
 };
 
 class ActivityService final : public MsrService {
@@ -309,7 +373,8 @@ public:
         if (open_) {
             return inner_->Open(logicalName, settings, listener);
         }
-        listener_ = std::make_unique<ActivityListener>(listener, logicalName);
+        listener_ =
+            std::make_unique<ActivityListener>(listener, logicalName, serviceName_ == strivo::msr::kSimulatedService);
         logicalName_ = logicalName;
         // Said before the service starts its reading thread, so that a
         // watch sees the opening before the first bytes; a player says

@@ -27,6 +27,13 @@ std::int64_t ActivityTime(SwipeFramer::Clock::time_point at);
 strivo::msr::ReaderActivity OutcomeActivity(const std::string& logicalName, const SwipeReading& swipe,
                                             SwipeFramer::Clock::time_point at, bool delivered);
 
+// The stripe activity of a swipe that a reader hands on as read (the
+// stored tracks, their character sets and errors).
+strivo::msr::ReaderActivity StripeActivity(const std::string& logicalName, const SwipeReading& swipe,
+                                           SwipeFramer::Clock::time_point at);
+// The swipe a stripe activity (or a capture's stripe line) holds.
+SwipeReading SwipeOfStripe(const strivo::msr::ReaderActivity& stripe);
+
 // Reports a swipe the framer cut (SwipeEnded), parses it, reports its
 // outcome, and hands it to the listener when deliver is true.
 void HandOnFramedSwipe(const std::string& logicalName, const FramedSwipe& swipe, SwipeFramer::Clock::time_point at,

@@ -2,6 +2,7 @@
 // and reading a capture back for the replay reader.
 #include "readers/capture_file.h"
 
+#include "codec/track_codec.h"
 #include "strivo/msr/reader.h"
 #include "strivo/msr/reader_activity.h"
 
@@ -64,6 +65,47 @@ bool IsKeypadDigit(std::uint16_t code)
 {
     return (code >= KEY_KP7 && code <= KEY_KP9) || (code >= KEY_KP4 && code <= KEY_KP6) ||
            (code >= KEY_KP1 && code <= KEY_KP0);
+}
+
+// A track's stored bytes with the digits of its card number after the
+// first six stored as '0': each masked character keeps its parity good or
+// bad as it was, and the LRC is made again when it was right, so that the
+// track reads (or fails) as it did.
+std::string MaskStripe(const std::string& raw, std::size_t track, int charset)
+{
+    const opos::codec::TrackFormat* f =
+        opos::codec::FormatOf(static_cast<opos::codec::Track>(track + 1), static_cast<opos::TrackCharset>(charset));
+    if (f == nullptr || raw.empty()) {
+        return raw;
+    }
+    const std::vector<std::uint8_t> before(raw.begin(), raw.end());
+    const bool lrcWasRight = opos::codec::DecodeTrack(*f, before).error != opos::codec::TrackError::Lrc;
+    std::string out = raw;
+    AccountMasker masker;
+    std::size_t end = out.size();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(out[i]);
+        const char ch = f->ToChar(byte);
+        if (i > 0 && ch == f->endSentinel) {
+            end = i;
+            break;
+        }
+        if (masker.Take(ch)) {
+            std::uint8_t zero = f->WithParity(f->CodeOf('0'));
+            if (!f->IsValidRaw(byte)) {
+                zero ^= f->parityBit;  // as bad as it was
+            }
+            out[i] = static_cast<char>(zero);
+        }
+    }
+    if (lrcWasRight && end + 1 < out.size()) {
+        std::uint8_t lrc = 0;
+        for (std::size_t i = 0; i <= end; ++i) {
+            lrc = static_cast<std::uint8_t>(lrc ^ (static_cast<std::uint8_t>(out[i]) & f->dataMask));
+        }
+        out[end + 1] = static_cast<char>(f->WithParity(lrc));
+    }
+    return out;
 }
 
 }  // namespace
@@ -135,6 +177,30 @@ std::vector<std::string> CaptureWriter::Lines(const ReaderActivity& a)
         }
         Json line = {{"us", us}, {"key", name}, {"code", code}, {"value", a.keyValue}};
         lines.push_back(line.dump());
+        break;
+    }
+    case ReaderActivity::Kind::Stripe: {
+        Json tracks = Json::array();
+        for (std::size_t t = 0; t < 3; ++t) {
+            std::string raw = a.stripe[t];
+            if (d.masked) {
+                raw = MaskStripe(raw, t, a.charsets[t]);
+            }
+            Json track = {{"hex", HexBytes(raw)}};
+            if (a.charsets[t] != 0) {
+                track["charset"] = a.charsets[t] == 1 ? "alphanumeric" : "numeric";
+            }
+            if (a.tracks[t].error != 0) {
+                track["error"] = a.tracks[t].error;
+                track["reason"] = a.tracks[t].reason;
+            }
+            tracks.push_back(track);
+        }
+        Json line = {{"us", us}, {"stripe", tracks}};
+        if (a.failed) {
+            line["failed"] = a.why;
+        }
+        lines.push_back(line.dump(-1, ' ', false, Json::error_handler_t::replace));
         break;
     }
     case ReaderActivity::Kind::Connection: {
@@ -235,9 +301,11 @@ bool ReadHeader(const Json& h, const std::string& name, const std::string& where
     if (!str("kind", c.kind)) {
         return false;
     }
-    if (c.kind != strivo::msr::kSerialService && c.kind != strivo::msr::kWedgeService) {
+    if (c.kind != strivo::msr::kSerialService && c.kind != strivo::msr::kWedgeService &&
+        c.kind != strivo::msr::kSimulatedService) {
         why = where + ": a capture of \"" + c.kind + "\" cannot be played back; captures of " +
-              strivo::msr::kSerialService + " and " + strivo::msr::kWedgeService + " can";
+              strivo::msr::kSerialService + ", " + strivo::msr::kWedgeService + " and " +
+              strivo::msr::kSimulatedService + " can";
         return false;
     }
     auto settings = h.find("settings");
@@ -265,6 +333,58 @@ bool ReadHeader(const Json& h, const std::string& name, const std::string& where
     return true;
 }
 
+// A stripe line's tracks: three objects, each with its stored bytes in hex
+// and optionally its character set, error code and reason.
+bool ReadStripe(const Json& j, const Json& stripe, CaptureEntry& e, std::string& why)
+{
+    if (!stripe.is_array() || stripe.size() != 3) {
+        why = "\"stripe\" is not a list of three tracks";
+        return false;
+    }
+    for (std::size_t t = 0; t < 3; ++t) {
+        const Json& track = stripe[t];
+        TrackReading& r = e.swipe.tracks[t];
+        const std::string name = "track " + std::to_string(t + 1) + " of the stripe";
+        std::string raw;
+        if (!track.is_object() || track.find("hex") == track.end() || !track["hex"].is_string() ||
+            !FromHex(track["hex"].get<std::string>(), raw)) {
+            why = name + " has no stored bytes in hex (\"hex\")";
+            return false;
+        }
+        r.raw.assign(raw.begin(), raw.end());
+        if (auto cs = track.find("charset"); cs != track.end()) {
+            if (*cs == "alphanumeric") {
+                r.charset = TrackCharset::Alphanumeric;
+            } else if (*cs == "numeric") {
+                r.charset = TrackCharset::Numeric;
+            } else {
+                why = name + ": \"charset\" is neither \"alphanumeric\" nor \"numeric\"";
+                return false;
+            }
+        }
+        if (auto error = track.find("error"); error != track.end()) {
+            if (!error->is_number_integer()) {
+                why = name + ": \"error\" is not an error code";
+                return false;
+            }
+            r.error = static_cast<std::int32_t>(error->get<std::int64_t>());
+            if (auto reason = track.find("reason"); reason != track.end() && reason->is_string()) {
+                r.reason = reason->get<std::string>();
+            }
+        }
+    }
+    if (auto failed = j.find("failed"); failed != j.end()) {
+        if (!failed->is_string()) {
+            why = "\"failed\" is not a reason";
+            return false;
+        }
+        e.swipe.failed = true;
+        e.swipe.reason = failed->get<std::string>();
+    }
+    e.kind = CaptureEntry::Kind::Stripe;
+    return true;
+}
+
 bool ReadEntry(const Json& j, const Capture& c, std::int64_t previous, CaptureEntry& e, std::string& why)
 {
     auto us = j.find("us");
@@ -279,6 +399,18 @@ bool ReadEntry(const Json& j, const Capture& c, std::int64_t previous, CaptureEn
         return false;
     }
     const bool wedge = c.kind == strivo::msr::kWedgeService;
+    const bool stripes = c.kind == strivo::msr::kSimulatedService;
+    if (auto stripe = j.find("stripe"); stripe != j.end()) {
+        if (!stripes) {
+            why = "a stripe line in a capture of a reader that sends text";
+            return false;
+        }
+        return ReadStripe(j, *stripe, e, why);
+    }
+    if (stripes && j.find("connection") == j.end()) {
+        why = "neither a \"stripe\" nor a \"connection\"";
+        return false;
+    }
     if (auto hex = j.find("hex"); hex != j.end()) {
         if (wedge) {
             why = "a line of bytes in a capture of a keyboard reader, which has key lines";

@@ -12,6 +12,14 @@
 //
 //   {"us":1500,"key":"KEY_5","code":6,"value":1}
 //
+// and for the simulated reader, which hands on each swipe's stored tracks,
+// a stripe line per swipe: each track's stored bytes, with its character set
+// and its error and reason where it has them, and "failed" for a swipe of
+// which nothing could be told apart:
+//
+//   {"us":2000,"stripe":[{"hex":"45..."},{"hex":"0b..."},{"hex":""}]}
+//   {"us":4000,"stripe":[{"hex":""},{"hex":""},{"hex":""}],"failed":"the card could not be read"}
+//
 // "us" is the time in microseconds since the header and never goes back;
 // "hex" is what counts of a byte line ("text" is for people); a key line's
 // "code" and "value" are the evdev key code and value (1 press, 0 release,
@@ -29,13 +37,14 @@
 namespace opos {
 
 struct CaptureEntry {
-    enum class Kind { Bytes, Key, Connection };
+    enum class Kind { Bytes, Key, Connection, Stripe };
     Kind kind = Kind::Bytes;
     std::int64_t us = 0;
     std::string bytes;       // Bytes
     std::uint16_t code = 0;  // Key
     std::int32_t value = 0;  // Key
     bool present = true;     // Connection
+    SwipeReading swipe;      // Stripe: the tracks as the reader handed them on
 };
 
 struct Capture {

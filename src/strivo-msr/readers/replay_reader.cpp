@@ -40,7 +40,9 @@ class ReplayInput {
 public:
     ReplayInput(const ReplaySettings& s, const std::string& logicalName)
     {
-        if (s.capture.kind == strivo::msr::kWedgeService) {
+        if (s.capture.kind == strivo::msr::kSimulatedService) {
+            // Its swipes are stripes, handed on as they are.
+        } else if (s.capture.kind == strivo::msr::kWedgeService) {
             wedge_ = std::make_unique<WedgeInput>(s.wedge.keymap, s.wedge.framing);
             wedge_->SetKeyObserver(
                 [logicalName](std::uint16_t code, std::int32_t value, char typed, Clock::time_point at) {
@@ -65,12 +67,29 @@ public:
         record.value = e.value;
         wedge_->Feed(std::string_view(reinterpret_cast<const char*>(&record), sizeof record), at, sink);
     }
-    std::optional<Clock::time_point> Deadline() const { return framer_ ? framer_->Deadline() : wedge_->Deadline(); }
+    std::optional<Clock::time_point> Deadline() const
+    {
+        if (framer_) {
+            return framer_->Deadline();
+        }
+        return wedge_ ? wedge_->Deadline() : std::nullopt;
+    }
     void Idle(Clock::time_point now, const SwipeFramer::Sink& sink)
     {
-        framer_ ? framer_->Idle(now, sink) : wedge_->Idle(now, sink);
+        if (framer_) {
+            framer_->Idle(now, sink);
+        } else if (wedge_) {
+            wedge_->Idle(now, sink);
+        }
     }
-    void Reset() { framer_ ? framer_->Reset() : wedge_->Reset(); }
+    void Reset()
+    {
+        if (framer_) {
+            framer_->Reset();
+        } else if (wedge_) {
+            wedge_->Reset();
+        }
+    }
 
 private:
     std::string logicalName_;
@@ -276,6 +295,20 @@ private:
                 input.Reset();
                 SetPower(e.present ? OPOS_PS_ONLINE : OPOS_PS_OFF);
                 break;
+            case CaptureEntry::Kind::Stripe: {
+                // The simulated reader's swipe, handed on as it was.
+                const bool deliver = enabled_ && claimed_;
+                if (ActivityWatched()) {
+                    PublishActivity(StripeActivity(logicalName_, e.swipe, t));
+                    if (!deliver) {
+                        PublishActivity(OutcomeActivity(logicalName_, e.swipe, t, false));
+                    }
+                }
+                if (deliver) {
+                    listener_->OnSwipe(e.swipe);
+                }
+                break;
+            }
             default:
                 input.Feed(e, t, sink);
                 break;
@@ -345,6 +378,17 @@ bool ParseReplaySettings(const ServiceSettings& settings, ReplaySettings& out, s
     s.readerSettings = s.capture.settings;
     for (const auto& [key, value] : overrides) {
         s.readerSettings[key] = value;
+    }
+    if (s.capture.kind == strivo::msr::kSimulatedService) {
+        // The simulated reader frames nothing: its swipes are played as
+        // they were, and no setting changes them.
+        if (!overrides.empty()) {
+            why = "the setting \"" + overrides.begin()->first + "\" does not apply to a capture of " + s.capture.kind +
+                  "; the replay reader takes File, Speed and Loop";
+            return false;
+        }
+        out = std::move(s);
+        return true;
     }
     std::string readerWhy;
     const bool ok = s.capture.kind == strivo::msr::kWedgeService

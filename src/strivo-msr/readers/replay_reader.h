@@ -2,7 +2,9 @@
 // (capture_file.h) through the same framing and decoding as the kind of
 // reader it was recorded from, with the settings it was recorded with, so
 // that a program sees the swipes, their errors and their reasons as the
-// reader in the field gave them. Settings of its device entry:
+// reader in the field gave them (a capture of the simulated reader holds its
+// swipes' stored tracks, handed on as they were). Settings of its device
+// entry:
 //
 //   File   the capture file (required)
 //   Speed  realtime (the default): with the pauses as recorded; fast: at

@@ -17,6 +17,8 @@
 #include "strivo/msr/reader.h"
 #include "strivo/msr/reader_activity.h"
 #include "strivo/msr/service_factory.h"
+#include "strivo/msr/simulated_reader.h"
+#include "strivo/msr/test_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,58 @@ TEST(ReplayWedgeTest, WedgeSessionReplaysToTheSameSwipes)
     EXPECT_NE(us.front(), seen.front());
 }
 
+// The simulated reader hands on its swipes as read from the stripe: its
+// capture holds each swipe's stored tracks, bad parity and all, and plays
+// back to the same swipes; masked, the same codes without the numbers.
+TEST(ReplaySimulatedTest, SimulatedSessionReplaysToTheSameSwipes)
+{
+    testsupport::ScratchFolder folder{"strivo-replay"};
+    opos::RegisterBuiltInServices();
+    Recorder plain("SimField", false);
+    Recorder masked("SimField", true);
+    SwipeLog field;
+    {
+        auto svc = opos::ServiceFactory::Instance().Create(strivo::msr::kSimulatedService);
+        ASSERT_NE(svc, nullptr);
+        ASSERT_EQ(svc->Open("SimField", {}, &field), OPOS_SUCCESS);
+        ASSERT_EQ(svc->Claim(), OPOS_SUCCESS);
+        ASSERT_EQ(svc->Enable(true), OPOS_SUCCESS);
+        const auto reader = opos::SimulatedReader::ForDevice("SimField");
+        const opos::TestCard& card = opos::BuiltInTestCards().at(0);
+        EXPECT_TRUE(reader->Swipe(card).read);
+        reader->BadSwipe(card, opos::BadSwipeKind::Parity, 2);
+        reader->BadSwipe(card, opos::BadSwipeKind::Lrc, 1);
+        reader->Swipe(opos::BuiltInTestCards().at(5));
+        svc->Close();
+    }
+    const std::vector<std::string> seen = field.Swipes();
+    ASSERT_EQ(seen.size(), 4u);
+    const std::string capture = plain.Text();
+    EXPECT_NE(capture.find("\"kind\":\"Strivo.SimulatedMSR\""), std::string::npos) << capture;
+    SwipeLog played;
+    EXPECT_EQ(
+        Replay({{"File", WriteFile(folder.path() / "sim.capture", capture)}, {"Speed", "fast"}}, seen.size(), played),
+        seen);
+
+    const std::string maskedText = masked.Text();
+    EXPECT_EQ(maskedText.find(strivo::msr::HexBytes("4111111111111111")), std::string::npos);
+    SwipeLog maskedLog;
+    std::vector<std::string> maskedPlayed = Replay(
+        {{"File", WriteFile(folder.path() / "masked.capture", maskedText)}, {"Speed", "fast"}}, seen.size(), maskedLog);
+    ASSERT_EQ(maskedPlayed.size(), seen.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        // The same tracks fail with the same codes; only the digits differ.
+        EXPECT_EQ(maskedPlayed[i].size(), seen[i].size()) << maskedPlayed[i] << "\n" << seen[i];
+    }
+    opos::ReplaySettings out;
+    std::string why;
+    EXPECT_FALSE(opos::ParseReplaySettings({{"File", (folder.path() / "sim.capture").string()}, {"Terminator", "None"}},
+                                           out, why));
+    EXPECT_NE(why.find("the setting \"Terminator\" does not apply to a capture of Strivo.SimulatedMSR"),
+              std::string::npos)
+        << why;
+}
+
 // A capture that ends with the reader unplugged takes the replayed reader
 // off line as it went, and its next swipe after the return reads.
 TEST(ReplayConnectionTest, ConnectionLinesTakeTheReaderOffLineAndBack)
@@ -316,8 +370,14 @@ const DamagedRow kDamaged[] = {
     {"not a header", "{\"us\":0,\"hex\":\"25\"}\n", " line 1: not the header of a Strivo capture"},
     {"newer version", "{\"format\":\"strivo-capture\",\"version\":2,\"kind\":\"Strivo.SerialMSR\",\"settings\":{}}\n",
      " is a capture of format version 2, newer than this program reads (version 1)"},
-    {"unknown kind", "{\"format\":\"strivo-capture\",\"version\":1,\"kind\":\"Strivo.SimulatedMSR\",\"settings\":{}}\n",
-     " line 1: a capture of \"Strivo.SimulatedMSR\" cannot be played back"},
+    {"unknown kind", "{\"format\":\"strivo-capture\",\"version\":1,\"kind\":\"Acme.Scale\",\"settings\":{}}\n",
+     " line 1: a capture of \"Acme.Scale\" cannot be played back"},
+    {"bad stripe",
+     "{\"format\":\"strivo-capture\",\"version\":1,\"kind\":\"Strivo.SimulatedMSR\",\"settings\":{}}\n"
+     "{\"us\":0,\"stripe\":[{\"hex\":\"45\"},{\"hex\":\"\"}]}\n",
+     " line 2: \"stripe\" is not a list of three tracks"},
+    {"stripe in a serial capture", kHeader + "{\"us\":0,\"stripe\":[{\"hex\":\"\"},{\"hex\":\"\"},{\"hex\":\"\"}]}\n",
+     " line 2: a stripe line in a capture of a reader that sends text"},
     {"no settings", "{\"format\":\"strivo-capture\",\"version\":1,\"kind\":\"Strivo.SerialMSR\"}\n",
      " line 1: the header has no \"settings\" object"},
     {"cut line", kHeader + "{\"us\":0,\"hex\":\"25\"}\n{\"us\":5,\"hex\":\"2", " line 3: not JSON ("},

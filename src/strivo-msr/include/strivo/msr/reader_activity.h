@@ -44,6 +44,7 @@ struct ReaderActivity {
         Key,         // one key event of a keyboard-wedge reader
         SwipeEnded,  // the framing cut a swipe: bytes holds its text, why the reason
         Outcome,     // a swipe's outcome, track by track
+        Stripe,      // the stored tracks of a reader that hands them on as read (the simulated reader)
     };
     struct Track {
         bool present = false;    // the swipe held this track
@@ -84,6 +85,13 @@ struct ReaderActivity {
     // Connection: whether the reader is there.
     bool present = false;
 
+    // Stripe: each track's stored bytes (start sentinel through LRC, a byte
+    // a character with its parity bit; "" for a track not recorded), and its
+    // character set (0 the track's own, 1 alphanumeric, 2 numeric); tracks
+    // and failed and why as for an Outcome, as the reader gave them.
+    std::array<std::string, 3> stripe;
+    std::array<int, 3> charsets{};
+
     // Outcome: tracks 1 to 3; failed when nothing could be told apart;
     // delivered when the swipe went to the control (the device claimed and
     // enabled), not when it was dropped.
@@ -119,11 +127,12 @@ STRIVO_MSR_API std::string DescribeBytes(const std::string& bytes);
 STRIVO_MSR_API std::string HexBytes(const std::string& bytes);
 
 // Turns the activity of one reader into the lines of a capture file (each
-// without its newline): the header for Opened, a line for each Chunk, Key and
-// Connection after it, nothing for the rest. Times are microseconds since the
+// without its newline): the header for Opened, a line for each Chunk, Key,
+// Stripe and Connection after it, nothing for the rest. Times are microseconds since the
 // header. Masked: the digits of card and licence numbers after the first
 // six are written as '0' (a keyboard reader's digit keys as KEY_0 or
-// KEY_KP0), so the capture keeps its framing, lengths and timing and
+// KEY_KP0, a stripe's characters as '0' with their parity and LRC as they
+// were good or bad), so the capture keeps its framing, lengths and timing and
 // replays to the same kind of swipe without the numbers.
 class STRIVO_MSR_API CaptureWriter {
 public:
