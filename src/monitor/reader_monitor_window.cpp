@@ -29,6 +29,9 @@ ReaderMonitorWindow::ReaderMonitorWindow(const std::string& logicalName, QWidget
     ConnectSignals();
     ShowState();
     resize(880, 540);
+    // The list has the focus when the window opens: the arrow keys go
+    // through what arrived.
+    list_->setFocus();
     // The reader reports on its own thread; each activity is handed to this
     // window's thread, and is dropped there once the window is gone.
     QPointer<ReaderMonitorWindow> self(this);
