@@ -280,8 +280,8 @@ class ActivityListener final : public MsrServiceListener {
 public:
     // stripes: the service hands its swipes on as read from the stripe (the
     // simulated reader), so they are reported as stripes too.
-    ActivityListener(MsrServiceListener* inner, std::string logicalName, bool stripes)
-        : inner_(inner), logicalName_(std::move(logicalName)), stripes_(stripes)
+    ActivityListener(MsrServiceListener* inner, std::string logicalName, bool stripes, bool reportsConnection)
+        : inner_(inner), logicalName_(std::move(logicalName)), stripes_(stripes), reportsConnection_(reportsConnection)
     {}
 
     void OnCardRead(const RawCard& card) override
@@ -314,7 +314,9 @@ public:
     }
     void OnPowerState(std::int32_t powerState) override
     {
-        PublishActivity(ConnectionActivity(logicalName_, powerState));
+        if (!reportsConnection_) {
+            PublishActivity(ConnectionActivity(logicalName_, powerState));
+        }
         inner_->OnPowerState(powerState);
     }
     void OnDirectIOEvent(std::int32_t eventNumber, std::int32_t data, const std::string& text) override
@@ -358,6 +360,7 @@ private:
     MsrServiceListener* inner_;
     std::string logicalName_;
     bool stripes_;
+    bool reportsConnection_;
 };
 
 class ActivityService final : public MsrService {
@@ -373,8 +376,9 @@ public:
         if (open_) {
             return inner_->Open(logicalName, settings, listener);
         }
-        listener_ =
-            std::make_unique<ActivityListener>(listener, logicalName, serviceName_ == strivo::msr::kSimulatedService);
+        const bool reportsConnection = dynamic_cast<const ConnectionReporter*>(inner_.get()) != nullptr;
+        listener_ = std::make_unique<ActivityListener>(
+            listener, logicalName, serviceName_ == strivo::msr::kSimulatedService, reportsConnection);
         logicalName_ = logicalName;
         // Said before the service starts its reading thread, so that a
         // watch sees the opening before the first bytes; a player says
@@ -397,7 +401,9 @@ public:
             PublishActivity(opened);
         }
         open_ = true;
-        PublishActivity(ActivityListener::ConnectionActivity(logicalName, inner_->PowerState()));
+        if (!reportsConnection) {
+            PublishActivity(ActivityListener::ConnectionActivity(logicalName, inner_->PowerState()));
+        }
         return rc;
     }
     void Close() override
@@ -456,6 +462,17 @@ private:
 };
 
 }  // namespace
+
+void PublishConnection(const std::string& logicalName, bool present, const std::string& why)
+{
+    ReaderActivity a;
+    a.kind = ReaderActivity::Kind::Connection;
+    a.logicalName = logicalName;
+    a.atUs = Now();
+    a.present = present;
+    a.why = why;
+    PublishActivity(a);
+}
 
 std::string ActivityLayout(const std::string& service, const ServiceSettings& settings)
 {

@@ -55,6 +55,18 @@ public:
     virtual void Identify(strivo::msr::ReaderActivity& opened) const = 0;
 };
 
+// A service that reports its reader's connection itself, with the reason
+// it has when the reader is gone (the port readers: "cannot open
+// /dev/ttyACM0: No such file or directory", "hangup"); the wrapper then
+// reports none from the power state.
+class ConnectionReporter {
+public:
+    virtual ~ConnectionReporter() = default;
+};
+
+// Reports the reader there or gone, with why.
+void PublishConnection(const std::string& logicalName, bool present, const std::string& why);
+
 // The keyboard layout of a reader for its activity: "us", "de(nodeadkeys)"
 // for a keyboard-wedge reader, "" for others.
 std::string ActivityLayout(const std::string& service, const ServiceSettings& settings);

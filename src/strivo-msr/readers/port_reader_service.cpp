@@ -72,6 +72,9 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     claimed_ = false;
     enabled_ = false;
     open_ = true;
+    // Reported before the reading thread starts, so that the reader's
+    // connection comes before its first bytes.
+    PublishConnection(logicalName_, !absent, absent ? why : "");
     thread_ = std::thread([this] { Run(); });
     return OPOS_SUCCESS;
 }
@@ -242,6 +245,7 @@ void PortReaderService::GoOffline(const std::string& why)
     ResetInput();
     Report(PortName() + " went away (" + why + "); trying to open it again every " + std::to_string(g_reopenMs.load()) +
            " ms");
+    PublishConnection(logicalName_, false, PortName() + " went away (" + why + ")");
     listener_->OnPowerState(power_);
 }
 
@@ -279,6 +283,7 @@ void PortReaderService::Run()
             // Said before the reader can be claimed again, so that the line
             // comes before anything the application does with it.
             Report(PortName() + " is back");
+            PublishConnection(logicalName_, true, "");
             power_ = OPOS_PS_ONLINE;
             listener_->OnPowerState(OPOS_PS_ONLINE);
             continue;

@@ -331,6 +331,31 @@ TEST(ReplaySimulatedTest, SimulatedSessionReplaysToTheSameSwipes)
         << why;
 }
 
+// A port reader that is not there says why in its activity (and so in the
+// control's face and a capture), not only on stderr; it says so once.
+TEST(ReaderActivityTest, PortReaderSaysWhyItsReaderIsAbsent)
+{
+    std::mutex mutex;
+    std::vector<ReaderActivity> connections;
+    strivo::msr::ActivityWatch watch("Gone", [&](const ReaderActivity& a) {
+        if (a.kind == ReaderActivity::Kind::Connection) {
+            std::lock_guard lock(mutex);
+            connections.push_back(a);
+        }
+    });
+    SwipeLog log;
+    auto svc = opos::WithActivity(opos::MakeSerialService(), strivo::msr::kSerialService);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(svc->Open("Gone", {{"Port", "/dev/strivo-no-such-port"}}, &log), OPOS_SUCCESS);
+    ::testing::internal::GetCapturedStderr();
+    svc->Close();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_FALSE(connections[0].present);
+    EXPECT_EQ(connections[0].why.rfind("cannot open /dev/strivo-no-such-port: No such file or directory", 0), 0u)
+        << connections[0].why;
+}
+
 // A capture that ends with the reader unplugged takes the replayed reader
 // off line as it went, and its next swipe after the return reads.
 TEST(ReplayConnectionTest, ConnectionLinesTakeTheReaderOffLineAndBack)
