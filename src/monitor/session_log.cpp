@@ -102,15 +102,19 @@ std::vector<std::string> SessionLog::Take(const msr::ReaderActivity& a)
         break;
     case Kind::Chunk:
     case Kind::Key: {
+        // One byte alone right after ETX is most likely the reader's check
+        // byte, which the framing drops: it begins no swipe.
+        const bool checkByte = a.kind == Kind::Chunk && afterEtx_ && a.bytes.size() == 1;
+        afterEtx_ = false;
         const bool typed = a.kind == Kind::Chunk ? !a.bytes.empty() : a.typed != 0;
-        if (typed && !inSwipe_) {
+        if (typed && !inSwipe_ && !checkByte) {
             inSwipe_ = true;
             AddRow(out, "Swipe begins");
         }
         const std::string delta = Delta(a.atUs);
         if (a.kind == Kind::Chunk) {
             AddRow(out, delta + "  " + std::to_string(a.bytes.size()) + " bytes  " + SpacedHex(a.bytes) + "  " +
-                            msr::DescribeBytes(a.bytes));
+                            msr::DescribeBytes(a.bytes) + (checkByte ? "  (the check byte after ETX)" : ""));
         } else {
             std::string row = delta + "  " + a.keyName + " " + KeyAction(a.keyValue);
             if (a.typed != 0) {
@@ -143,6 +147,7 @@ std::vector<std::string> SessionLog::Take(const msr::ReaderActivity& a)
     }
     case Kind::SwipeEnded:
         inSwipe_ = false;
+        afterEtx_ = a.why == "ETX";
         AddRow(out, "Swipe ends (" + a.why + "): " + std::to_string(a.bytes.size()) + " characters");
         break;
     case Kind::Outcome: {

@@ -88,6 +88,7 @@ private:
     std::string lastFailure_;
     std::optional<std::int64_t> lastInputUs_;
     bool inSwipe_ = false;
+    bool afterEtx_ = false;  // the last swipe ended at ETX and nothing came since
     std::deque<Kept> kept_;
     std::uint64_t letGo_ = 0;
 };

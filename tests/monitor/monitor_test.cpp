@@ -99,7 +99,8 @@ std::vector<SessionRow> ScriptedSession()
          {"Track 1: good, 5 characters", "Track 2: good, 5 characters"},
          "Swipes 1: 1 good, 0 unreadable, 0 dropped; track 1: 1 good, 0 failed; track 2: 1 good, 0 failed; track 3: "
          "0 good, 0 failed"},
-        {Chunk(500, "%E?;41=?\r"), {"Swipe begins", "+388 ms  9 bytes  25 45 3f 3b 34 31 3d 3f 0d  %E?;41=?<CR>"}, ""},
+        {Chunk(113, "\x55"), {"+1 ms  1 bytes  55  U  (the check byte after ETX)"}, ""},
+        {Chunk(500, "%E?;41=?\r"), {"Swipe begins", "+387 ms  9 bytes  25 45 3f 3b 34 31 3d 3f 0d  %E?;41=?<CR>"}, ""},
         {Ended(500, "terminator", "%E?;41=?"), {"Swipe ends (terminator): 8 characters"}, ""},
         {Outcome(true, {{1, Bad(204, "the reader could not read it")}, {2, Good(5)}}),
          {"Track 1: error 204 OPOS_EMSR_LRC: the reader could not read it", "Track 2: good, 5 characters"},
@@ -139,11 +140,11 @@ TEST(SessionLogTest, ListsAndCountsAScriptedSession)
     for (std::string l; std::getline(capture, l);) {
         lines.push_back(l);
     }
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind(R"({"format":"strivo-capture","version":1,"kind":"Strivo.SerialMSR",)", 0), 0u);
     EXPECT_EQ(lines[1], R"({"us":0,"connection":"present"})");
     EXPECT_EQ(lines[2], R"({"us":100000,"hex":"0225423431","text":"<STX>%B41"})");
-    EXPECT_EQ(lines[6], R"({"us":900000,"connection":"absent","why":"the reader is unplugged or switched off"})");
+    EXPECT_EQ(lines[7], R"({"us":900000,"connection":"absent","why":"the reader is unplugged or switched off"})");
 
     log.Clear();
     EXPECT_TRUE(log.Rows().empty());
