@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # keyboard-wedge reader finishes dead keys ('^' on a German reader). The
 # keymaps themselves (xkb-data) come with libxkbcommon0.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-data")
+# nlohmann-json (capture files) is header only and private to the library:
+# needed to build the package (scripts/install-deps.sh), never at run time.
 # libstrivo-msr.so.1 is a public library: the package says so (a shlibs
 # file, so that other packages' dependencies on it are computed) and the
 # dynamic linker's cache is refreshed when it comes and goes.

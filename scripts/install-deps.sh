@@ -13,6 +13,9 @@ packages=(
   # tables for dead keys (libx11-data); libevdev names the keys in its
   # messages (KEY_F3).
   libxkbcommon-dev xkb-data libx11-data libevdev-dev
+  # Capture files are JSON lines (nlohmann-json, header only: a build
+  # dependency, nothing at run time).
+  nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # strivo-qualify reads its plans with toml++ and writes its JSON results
   # with nlohmann-json; its tests check the results against their JSON

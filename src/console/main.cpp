@@ -1,13 +1,15 @@
 // The program's entry point: decides from the command line whether a window
 // system is needed and brings up the toolkit accordingly (the switches work
 // without a display), registers the icon resource, makes the MSR control
-// class creatable (with the simulated reader's window), routes the Help
+// class creatable (with the simulated reader's window and the control's
+// face, which opens the reader monitor), routes the Help
 // command and runs the application object with the command line as given.
 #include "console/app/msr_test_app.h"
 #include "console/app/toolkit.h"
 #include "console/res/app_icon.h"
 #include "dialogkit/application.h"
 #include "dialogkit/icons.h"
+#include "monitor/control_face.h"
 #include "simwindow/sim_reader_window.h"
 #include "strivo/msr/control_class.h"
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv)
     opos::RegisterMsrControlClass();
     // The simulated reader shows its own small window while it is open.
     simwindow::InstallSimReaderWindow();
+    // The control shows its reader's state in its box in the main window,
+    // and opens the reader monitor from there.
+    monitor::InstallControlFace();
     ui::SetHelpHandler([] { theApp.OnHelp(); });
     return theApp.Run(std::move(args));
 }

@@ -20,10 +20,16 @@ class HostedSiteControl final : public Control {
 public:
     using Control::Control;
 
+    void SetAccessibleName(const QString& name) override;
+
 protected:
     QWidget* MakeWidget(BuildContext& ctx) override;
     bool NamedByLabel() const override { return true; }
-    bool TakesFocus() const override { return false; }
+    // The box alone takes no focus; a face does (hosted_face.h).
+    bool TakesFocus() const override;
+
+private:
+    QWidget* face_ = nullptr;
 };
 
 }  // namespace ui

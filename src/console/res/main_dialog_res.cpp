@@ -112,6 +112,9 @@ ui::DialogTemplate Build()
     msr.clsid = kMsrClsid;
     msr.rect = {kRight - 24, kTabY - 15, 24, 13};
     msr.accessibleName = "MSR control";
+    // A Tab stop where the control has a face that takes the focus (it
+    // opens the reader monitor with Enter); the bare box takes none.
+    msr.style = ui::CS_TabStop;
     c.push_back(msr);
 
     c.push_back(Button(IDC_CREATE_THREAD, "Creat Thread", {kMargin, MethodY(4), kButtonCx, kButtonCy}, ui::CS_Hidden));

@@ -11,6 +11,7 @@ void RegisterBuiltInServices()
     RegisterSimulatedReader(factory);
     RegisterSerialReader(factory);
     RegisterWedgeReader(factory);
+    RegisterReplayReader(factory);
 }
 
 }  // namespace opos

@@ -12,5 +12,6 @@ namespace opos {
 void RegisterSimulatedReader(ServiceFactory& factory);  // simulated_reader.cpp
 void RegisterSerialReader(ServiceFactory& factory);     // serial_reader.cpp
 void RegisterWedgeReader(ServiceFactory& factory);      // wedge_reader.cpp
+void RegisterReplayReader(ServiceFactory& factory);     // replay_reader.cpp
 
 }  // namespace opos

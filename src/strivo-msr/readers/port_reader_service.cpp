@@ -3,6 +3,7 @@
 #include "readers/port_reader_service.h"
 
 #include "log/library_log.h"
+#include "readers/activity_hub.h"
 #include "strivo/msr/opos_constants.h"
 
 #include <algorithm>
@@ -73,6 +74,9 @@ std::int32_t PortReaderService::Open(const std::string& logicalName, const Servi
     claimed_ = false;
     enabled_ = false;
     open_ = true;
+    // Reported before the reading thread starts, so that the reader's
+    // connection comes before its first bytes.
+    PublishConnection(logicalName_, !absent, absent ? why : "");
     thread_ = std::thread([this] { Run(); });
     return OPOS_SUCCESS;
 }
@@ -243,15 +247,16 @@ void PortReaderService::GoOffline(const std::string& why)
     ResetInput();
     Report(PortName() + " went away (" + why + "); trying to open it again every " + std::to_string(g_reopenMs.load()) +
            " ms");
+    PublishConnection(logicalName_, false, PortName() + " went away (" + why + ")");
     listener_->OnPowerState(power_);
 }
 
 void PortReaderService::Run()
 {
-    const SwipeFramer::Sink sink = [this](const FramedSwipe& swipe) {
-        if (enabled_ && claimed_) {
-            ReportSwipe(ReadFramedSwipe(swipe), *listener_);
-        }
+    // When the bytes or the pause that end a swipe came, for its activity.
+    SwipeFramer::Clock::time_point at{};
+    const SwipeFramer::Sink sink = [this, &at](const FramedSwipe& swipe) {
+        HandOnFramedSwipe(logicalName_, swipe, at, enabled_ && claimed_, *listener_);
     };
     std::array<char, 512> buffer{};
     for (;;) {
@@ -280,6 +285,7 @@ void PortReaderService::Run()
             // Said before the reader can be claimed again, so that the line
             // comes before anything the application does with it.
             Report(PortName() + " is back", strivo::msr::LogLevel::Info);
+            PublishConnection(logicalName_, true, "");
             power_ = OPOS_PS_ONLINE;
             listener_->OnPowerState(OPOS_PS_ONLINE);
             continue;
@@ -307,7 +313,8 @@ void PortReaderService::Run()
             if (resetInput_.exchange(false)) {
                 ResetInput();
             } else {
-                OnIdle(SwipeFramer::Clock::now(), sink);
+                at = SwipeFramer::Clock::now();
+                OnIdle(at, sink);
             }
             continue;
         }
@@ -320,7 +327,8 @@ void PortReaderService::Run()
                 if (resetInput_.exchange(false)) {
                     ResetInput();
                 }
-                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), SwipeFramer::Clock::now(), sink);
+                at = SwipeFramer::Clock::now();
+                OnBytes(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at, sink);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

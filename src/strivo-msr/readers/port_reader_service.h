@@ -10,6 +10,7 @@
 // enabled (the keyboard wedge grabs its input device).
 #pragma once
 
+#include "readers/activity_hub.h"
 #include "readers/swipe_framer.h"
 #include "strivo/msr/msr_service.h"
 #include "strivo/msr/opos_constants.h"
@@ -26,7 +27,7 @@
 
 namespace opos {
 
-class PortReaderService : public MsrService {
+class PortReaderService : public MsrService, public ConnectionReporter {
 public:
     PortReaderService() = default;
     // A derived service calls Close() in its own destructor, while its

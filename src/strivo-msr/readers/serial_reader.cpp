@@ -2,6 +2,7 @@
 // tty, and cutting what it sends into swipes with its framing.
 #include "readers/serial_reader.h"
 
+#include "readers/activity_hub.h"
 #include "readers/built_in_readers.h"
 #include "readers/port_reader_service.h"
 #include "strivo/msr/opos_constants.h"
@@ -209,6 +210,7 @@ protected:
 
     void OnBytes(std::string_view bytes, SwipeFramer::Clock::time_point at, const SwipeFramer::Sink& sink) override
     {
+        PublishChunk(logicalName(), bytes, at);
         framer_.Feed(bytes, at, sink);
     }
     std::optional<SwipeFramer::Clock::time_point> InputDeadline() const override { return framer_.Deadline(); }

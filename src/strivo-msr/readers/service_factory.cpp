@@ -1,6 +1,8 @@
 // The process-wide table of service makers.
 #include "strivo/msr/service_factory.h"
 
+#include "readers/activity_hub.h"
+
 #include <map>
 #include <mutex>
 
@@ -64,7 +66,9 @@ std::unique_ptr<MsrService> ServiceFactory::Create(const std::string& serviceNam
         }
         maker = it->second;
     }
-    return maker ? maker() : nullptr;
+    // Every service reports its opening, connection and outcomes to the
+    // watches of reader activity.
+    return maker ? WithActivity(maker(), serviceName) : nullptr;
 }
 
 std::vector<std::string> ServiceFactory::Names() const

@@ -3,6 +3,7 @@
 // its grab.
 #include "readers/wedge_reader.h"
 
+#include "readers/activity_hub.h"
 #include "readers/built_in_readers.h"
 #include "readers/port_reader_service.h"
 #include "strivo/msr/opos_constants.h"
@@ -121,6 +122,10 @@ protected:
         device_ = parsed.device;
         layoutName_ = parsed.keymap->Name();
         input_ = std::make_unique<WedgeInput>(parsed.keymap, parsed.framing);
+        input_->SetKeyObserver(
+            [this](std::uint16_t code, std::int32_t value, char typed, SwipeFramer::Clock::time_point at) {
+                PublishKey(logicalName(), code, value, typed, at);
+            });
         return true;
     }
 
@@ -175,6 +180,9 @@ void WedgeInput::Feed(std::string_view bytes, SwipeFramer::Clock::time_point at,
         std::memcpy(&e, record, kRecord);
         if (e.type == EV_KEY) {
             KeyTyped k = keys_.OnKey(e.code, e.value);
+            if (observer_) {
+                observer_(e.code, e.value, k.ch, at);
+            }
             if (!k.untyped.empty()) {
                 framer_.Feed(typed, at, sink);
                 typed.clear();

@@ -69,7 +69,14 @@ public:
     // Whether the reader's Caps Lock is on.
     bool CapsLockOn() const { return keys_.CapsLockOn(); }
 
+    // Told of every key event as it is read, with the character it typed
+    // (0: none), before the framer takes it.
+    using KeyObserver =
+        std::function<void(std::uint16_t code, std::int32_t value, char typed, SwipeFramer::Clock::time_point at)>;
+    void SetKeyObserver(KeyObserver observer) { observer_ = std::move(observer); }
+
 private:
+    KeyObserver observer_;
     WedgeKeys keys_;
     SwipeFramer framer_;
     std::string partial_;

@@ -34,6 +34,14 @@ constexpr std::string_view kHelp = "usage: strivo-swipe [OPTION...] LOGICALNAME\
                                    "  --count=N                 exit after N data and error events\n"
                                    "  --show-account            print card numbers whole; by default only their\n"
                                    "                            first six and last four digits are shown\n"
+                                   "  --raw                     also print what the reader sends as it arrives:\n"
+                                   "                            the lines of a capture file (a header, then each\n"
+                                   "                            chunk of bytes or key with its time)\n"
+                                   "  --record=FILE             write the capture into FILE (a new file), for\n"
+                                   "                            Strivo.ReplayMSR to play back; it holds the card\n"
+                                   "                            numbers as the card has them unless --mask\n"
+                                   "  --mask                    mask the capture: the digits of card numbers after\n"
+                                   "                            the first six become 0, framing and lengths stay\n"
                                    "  --help                    print this text and exit\n"
                                    "  --version                 print the version and exit\n"
                                    "\n"
@@ -173,15 +181,21 @@ ParsedOptions ParseOptions(std::span<const std::string> args)
             target = true;
             return true;
         };
-        if (name == "--help" || name == "--version" || name == "--show-account") {
-            bool& target = name == "--help" ? o.help : name == "--version" ? o.version : o.showAccount;
+        if (name == "--help" || name == "--version" || name == "--show-account" || name == "--raw" ||
+            name == "--mask") {
+            bool& target = name == "--help"      ? o.help
+                           : name == "--version" ? o.version
+                           : name == "--raw"     ? o.raw
+                           : name == "--mask"    ? o.mask
+                                                 : o.showAccount;
             if (!flag(target)) {
                 return fail(name + " takes no value");
             }
             continue;
         }
         static constexpr std::string_view kValued[] = {"--decode-data",     "--transmit-sentinels", "--tracks",
-                                                       "--error-reporting", "--binary-conversion",  "--count"};
+                                                       "--error-reporting", "--binary-conversion",  "--count",
+                                                       "--record"};
         if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
             return fail("unknown option " + Quoted(name));
         }
@@ -218,6 +232,11 @@ ParsedOptions ParseOptions(std::span<const std::string> args)
                 return fail("--binary-conversion: " + Quoted(v) + " is not none, nibble or decimal");
             }
             o.binaryConversion = bc;
+        } else if (name == "--record") {
+            if (v.empty()) {
+                return fail("--record: give the name of a new file to write the capture into");
+            }
+            o.record = v;
         } else {
             if (!ParseCount(v, o.count)) {
                 return fail("--count: " + Quoted(v) + " is not a number of events from 1 to 2147483647");
@@ -227,6 +246,9 @@ ParsedOptions ParseOptions(std::span<const std::string> args)
     if (o.help || o.version) {
         r.ok = true;
         return r;
+    }
+    if (o.mask && !o.raw && o.record.empty()) {
+        return fail("--mask masks the capture of --raw or --record; give one of them too");
     }
     if (names.empty()) {
         return fail("no logical device name given (\"strivo-devices list\" shows them)");

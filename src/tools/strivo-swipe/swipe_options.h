@@ -22,6 +22,9 @@ struct Options {
     std::optional<std::int32_t> binaryConversion;    // OPOS_BC_*
     std::uint32_t count = 0;                         // data and error events; 0 runs until stopped
     bool showAccount = false;
+    bool raw = false;    // print the capture lines as they arrive
+    std::string record;  // write the capture into this new file ("" for none)
+    bool mask = false;   // mask card numbers in the capture
     bool help = false;
     bool version = false;
 };

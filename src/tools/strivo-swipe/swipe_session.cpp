@@ -3,10 +3,15 @@
 #include "strivo-swipe/claim_holder.h"
 #include "strivo-swipe/event_lines.h"
 #include "strivo/msr/opos_constants.h"
+#include "strivo/msr/reader_activity.h"
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+
+#include <fcntl.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -39,6 +44,12 @@ bool WriteAll(int fd, std::string_view text)
 void Say(const SessionIo& io, const std::string& text) { WriteAll(io.errFd, "strivo-swipe: " + text + "\n"); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool WriteFailed(std::mutex& mutex, const int& error)
+{
+    std::lock_guard lock(mutex);
+    return error != 0;
+}
 
 // "1,2,3" for a TracksToRead mask.
 std::string TrackList(std::int32_t mask)
@@ -154,12 +165,82 @@ bool SetProperties(msr::Reader& reader, const Options& o, const SessionIo& io)
     return true;
 }
 
+// The capture file of --record: a new file that only its owner reads (it
+// holds card numbers), never one written over.
+class RecordFile {
+public:
+    ~RecordFile()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    // Creates the file; false with why.
+    bool Create(const std::string& path, std::string& why)
+    {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            return true;
+        }
+        why = errno == EEXIST ? "--record: " + Quoted(path) +
+                                    " exists; give the name of a new file (a capture is "
+                                    "never written over)"
+                              : "--record: cannot create " + Quoted(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    bool open() const { return fd_ >= 0; }
+    // Writes a line; after a failure writes nothing more and error() says why.
+    void Write(const std::string& line)
+    {
+        if (error_ == 0 && !WriteAll(fd_, line + "\n")) {
+            error_ = errno;
+        }
+    }
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 }  // namespace
 
 int RunSession(const Options& o, const msr::DeviceSource& source, const SessionIo& io)
 {
-    msr::Reader reader(source);
     const std::string& name = o.logicalName;
+    // The event lines come from this thread and the capture lines of --raw
+    // from the reader's; each line is written whole.
+    std::mutex outMutex;
+    int writeError = 0;
+    const auto print = [&](const std::string& line) {
+        std::lock_guard lock(outMutex);
+        if (writeError == 0 && !WriteAll(io.outFd, line + "\n")) {
+            writeError = errno;
+        }
+    };
+    RecordFile record;
+    if (!o.record.empty()) {
+        std::string why;
+        if (!record.Create(o.record, why)) {
+            Say(io, why);
+            return kExitDevice;
+        }
+    }
+    msr::Reader reader(source);
+    msr::CaptureWriter capture(o.mask);
+    std::unique_ptr<msr::ActivityWatch> watch;
+    if (o.raw || record.open()) {
+        watch = std::make_unique<msr::ActivityWatch>(name, [&](const msr::ReaderActivity& a) {
+            for (const std::string& line : capture.Lines(a)) {
+                if (o.raw) {
+                    print(line);
+                }
+                if (record.open()) {
+                    record.Write(line);
+                }
+            }
+        });
+    }
     if (msr::Result r = reader.Open(name); !r) {
         return OpenFailed(io, name, r);
     }
@@ -180,12 +261,6 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
     }
 
     std::uint32_t events = 0;  // data and error events printed
-    int writeError = 0;
-    const auto print = [&](const std::string& line) {
-        if (writeError == 0 && !WriteAll(io.outFd, line + "\n")) {
-            writeError = errno;
-        }
-    };
     reader.OnData([&](const msr::DataEvent& e) {
         const TrackForm form{reader.DecodeData(), reader.GetBinaryConversion()};
         print(DataEventLine(e, reader.Data(), ReadCardProperties(reader), form, o.showAccount));
@@ -202,7 +277,7 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
 
     int exitCode = 0;
     while (true) {
-        if ((o.count != 0 && events >= o.count) || writeError != 0) {
+        if ((o.count != 0 && events >= o.count) || WriteFailed(outMutex, writeError)) {
             break;
         }
         // After each data or error event the device has set
@@ -227,7 +302,7 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
             msr::DeliverEvents();
         }
     }
-    if (writeError != 0) {
+    if (WriteFailed(outMutex, writeError)) {
         Say(io, std::string("cannot write the output: ") + std::strerror(writeError));
         exitCode = kExitDevice;
     }
@@ -235,6 +310,11 @@ int RunSession(const Options& o, const msr::DeviceSource& source, const SessionI
     reader.SetDeviceEnabled(false);
     reader.Release();
     reader.Close();
+    watch.reset();
+    if (record.error() != 0) {
+        Say(io, "cannot write the capture " + Quoted(o.record) + ": " + std::strerror(record.error()));
+        exitCode = kExitDevice;
+    }
     return exitCode;
 }
 

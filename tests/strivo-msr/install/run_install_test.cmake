@@ -42,7 +42,8 @@ endforeach()
 
 # The headers, both tiers, and no others: each compiles on its own, the
 # typed Reader's in C++17, the automation tier's in C++20.
-set(reader_headers msr/export.h msr/reader.h msr/simulated.h msr/opos_constants.h msr/msr_dispids.h)
+set(reader_headers msr/export.h msr/reader.h msr/simulated.h msr/opos_constants.h msr/msr_dispids.h
+    msr/reader_activity.h)
 set(automation_headers
     com/variant.h com/dispatch.h com/ui_thread.h com/class_table.h
     registry/registry_store.h registry/registrar.h
@@ -88,7 +89,8 @@ foreach(symbol _ZNK6strivo3msr6Reader8CardType _ZNK6strivo3msr6Reader16CardPrope
 endforeach()
 foreach(symbol _ZNK6strivo3msr6Reader22CapStatisticsReporting _ZNK6strivo3msr6Reader19CapUpdateStatistics
         _ZN6strivo3msr6Reader18RetrieveStatistics _ZN6strivo3msr6Reader15ResetStatistics
-        _ZN6strivo3msr6Reader16UpdateStatistics)
+        _ZN6strivo3msr6Reader16UpdateStatistics _ZN6strivo3msr13ActivityWatchC _ZN6strivo3msr13CaptureWriter5Lines
+        _ZN6strivo3msr13DescribeBytes)
   if(NOT run_out MATCHES "STRIVO_MSR_1\\.2 +${symbol}")
     message(FATAL_ERROR "install test: ${symbol} is not exported as STRIVO_MSR_1.2")
   endif()

@@ -28,6 +28,11 @@ TEST(SwipeOptionsTest, ReadsEveryOptionInBothForms)
     EXPECT_EQ(o.binaryConversion, OPOS_BC_DECIMAL);
     EXPECT_EQ(o.count, 3u);
     EXPECT_TRUE(o.showAccount);
+    const swipe::ParsedOptions capture = Parse({"--raw", "--record", "out.capture", "--mask", "Reader"});
+    ASSERT_TRUE(capture.ok) << capture.error;
+    EXPECT_TRUE(capture.options.raw);
+    EXPECT_EQ(capture.options.record, "out.capture");
+    EXPECT_TRUE(capture.options.mask);
 
     // Nothing given: the control keeps its defaults.
     const swipe::ParsedOptions bare = Parse({"--", "-odd-name"});
@@ -96,6 +101,9 @@ TEST(SwipeOptionsTest, BadCommandLinesSayWhatIsWrong)
         {{"--binary-conversion=hex", "A"}, "--binary-conversion: \"hex\" is not none, nibble or decimal"},
         {{"--count=0", "A"}, "--count: \"0\" is not a number of events from 1 to 2147483647"},
         {{"--count", "-1", "A"}, "--count: \"-1\" is not a number of events from 1 to 2147483647"},
+        {{"--mask", "A"}, "--mask masks the capture of --raw or --record; give one of them too"},
+        {{"--record=", "A"}, "--record: give the name of a new file to write the capture into"},
+        {{"--raw=yes", "A"}, "--raw takes no value"},
         {{"--count=2x", "A"}, "--count: \"2x\" is not a number"},
         {{"--count=2147483648", "A"}, "--count: \"2147483648\" is not a number"},
         {{"--show-account=yes", "A"}, "--show-account takes no value"},

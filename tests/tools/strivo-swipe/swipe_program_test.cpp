@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -207,6 +208,100 @@ TEST_F(SwipeProgramTest, CtrlCAndSigtermCloseTheReaderFirst)
         EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         ::close(fd);
     }
+}
+
+// --raw prints the capture lines as the bytes arrive, --record writes them
+// into a new file, --mask masks them; the capture played back by the replay
+// reader gives strivo-swipe the same events.
+TEST_F(SwipeProgramTest, RecordedSessionReplaysToTheSameEvents)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(RunDevices({"set", "Counter", "Strivo.SerialMSR", "Port=" + pty.slave()}), 0);
+    const std::string file = (scratch.path() / "field.capture").string();
+    const std::string maskedFile = (scratch.path() / "masked.capture").string();
+
+    std::vector<std::string> events;
+    {
+        Child c = Swipe({"--raw", "--record", file, "--error-reporting=track", "--count=2", "Counter"});
+        ASSERT_EQ(c.err.Line(), "strivo-swipe: reading Counter (Ctrl+C to stop)");
+        const std::string header = c.out.Line();
+        EXPECT_EQ(header.rfind(R"({"format":"strivo-capture","version":1,"kind":"Strivo.SerialMSR",)"
+                               R"("logicalName":"Counter","port":")" +
+                                   pty.slave() + "\"",
+                               0),
+                  0u)
+            << header;
+        EXPECT_NE(header.find(R"("masked":false})"), std::string::npos) << header;
+        const std::string connection = c.out.Line();
+        EXPECT_EQ(connection.rfind(R"({"us":)", 0), 0u) << connection;
+        EXPECT_NE(connection.find(R"(,"connection":"present"})"), std::string::npos) << connection;
+        EXPECT_EQ(c.out.Line(), R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})");
+        pty.Write("%" + kTrack1 + "?;" + kTrack2 + "?\r");
+        std::string line = c.out.Line();
+        EXPECT_NE(line.find(R"(,"text":"%B4111111111111111^DOE/JOHN^2512101000000?;4111111111111111=)"
+                            R"(25121010000000000?<CR>"})"),
+                  std::string::npos)
+            << line;
+        events.push_back(c.out.Line());
+        // A person's next swipe comes after the pause.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.Write("%E?;" + kTrack2 + "?\r");
+        EXPECT_NE(c.out.Line().find(R"("text":"%E?;4111)"), std::string::npos);
+        events.push_back(c.out.Line());
+        EXPECT_EQ(c.Wait(), 0);
+        EXPECT_EQ(c.out.Rest(), "");
+    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rfind(R"({"event":"DataEvent")", 0), 0u) << events[0];
+    EXPECT_EQ(events[1].rfind(R"({"event":"ErrorEvent")", 0), 0u) << events[1];
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "a capture holds card numbers: only its owner reads it";
+
+    // A capture is never written over.
+    {
+        Child c = Swipe({"--record=" + file, "Counter"});
+        EXPECT_EQ(c.Wait(), 1);
+        EXPECT_EQ(c.err.Rest(), "strivo-swipe: --record: \"" + file +
+                                    "\" exists; give the name of a new file (a capture is never written over)\n");
+    }
+
+    // Played back in real time, the capture gives the same events. (Played
+    // fast, the second swipe can come before the first event is taken, and
+    // the control reports its error first, with the locus for that.)
+    ASSERT_EQ(RunDevices({"set", "Played", "Strivo.ReplayMSR", "File=" + file}), 0);
+    {
+        Child c = Swipe({"--error-reporting=track", "--count=2", "Played"});
+        ASSERT_EQ(c.err.Line(), "strivo-swipe: reading Played (Ctrl+C to stop)");
+        EXPECT_EQ(c.out.Line(), R"({"event":"StatusUpdateEvent","status":2001,"statusName":"OPOS_SUE_POWER_ONLINE"})");
+        EXPECT_EQ(c.out.Line(), events[0]);
+        EXPECT_EQ(c.out.Line(), events[1]);
+        EXPECT_EQ(c.Wait(), 0);
+    }
+
+    // Recorded from the replay with --mask: no card number, the same kinds
+    // of event.
+    {
+        Child c = Swipe(
+            {"--record", maskedFile, "--mask", "--error-reporting=track", "--count=2", "--show-account", "Played"});
+        ASSERT_EQ(c.err.Line(), "strivo-swipe: reading Played (Ctrl+C to stop)");
+        EXPECT_EQ(c.Wait(), 0);
+    }
+    std::ifstream in(maskedFile);
+    const std::string masked((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(masked.find(R"("kind":"Strivo.SerialMSR")"), std::string::npos) << "recorded as the reader it plays";
+    EXPECT_NE(masked.find(R"("masked":true})"), std::string::npos);
+    EXPECT_EQ(masked.find("4111111111111111"), std::string::npos) << masked;
+    EXPECT_NE(masked.find("%B4111110000000000^DOE/JOHN^2512101000000?;4111110000000000="), std::string::npos) << masked;
+
+    // A damaged capture: strivo-devices refuses the entry naming the line.
+    std::ofstream(file, std::ios::app) << "{\"us\":1,\"hex\":\"zz\"}\n";
+    Child set(STRIVO_DEVICES_TOOL, {"set", "Played", "Strivo.ReplayMSR", "File=" + file});
+    EXPECT_EQ(set.Wait(), 2);
+    const std::string err = set.err.Rest();
+    EXPECT_NE(err.find(file + " line "), std::string::npos) << err;
+    EXPECT_NE(err.find(": the time 1 us goes back"), std::string::npos) << err;
 }
 
 }  // namespace

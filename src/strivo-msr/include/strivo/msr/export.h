@@ -5,8 +5,9 @@
 // carry the mark. Those headers form two tiers of one interface:
 //
 // - the typed Reader (strivo/msr/reader.h, strivo/msr/simulated.h, with
-//   strivo/msr/opos_constants.h and strivo/msr/msr_dispids.h): what most
-//   programs want; C++17;
+//   strivo/msr/opos_constants.h and strivo/msr/msr_dispids.h) and the
+//   readers' activity with capture files (strivo/msr/reader_activity.h):
+//   what most programs want; C++17;
 // - the automation tier, for a container that hosts the MSR control through
 //   dispatch as the Strivo console does: variants, dispatch, the user-
 //   interface thread's queue and the class table (strivo/com/*.h), the
@@ -18,8 +19,9 @@
 //
 // Both carry the symbol version STRIVO_MSR_1 (what was added to them later,
 // a node of its own that inherits the one before: STRIVO_MSR_1.1, the
-// Reader's card types; STRIVO_MSR_1.2, the log sink and the Reader's device statistics) and keep their meaning and
-// binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change that breaks either bumps the SONAME.
+// Reader's card types; STRIVO_MSR_1.2, the log sink, the Reader's device statistics and the readers' activity) and keep
+// their meaning and binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change that breaks either bumps
+// the SONAME.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)

@@ -142,6 +142,10 @@ inline constexpr const char* kSimulatedService = "Strivo.SimulatedMSR";  // stri
 inline constexpr const char* kSerialService = "Strivo.SerialMSR";
 // Setting "Device": the reader's input device (/dev/input/by-id/...).
 inline constexpr const char* kWedgeService = "Strivo.WedgeMSR";
+// Settings "File" (a capture file, strivo/msr/reader_activity.h), "Speed"
+// ("realtime", the default, or "fast") and "Loop" ("no" or "yes"); any
+// setting of the reader recorded overrides the one recorded.
+inline constexpr const char* kReplayService = "Strivo.ReplayMSR";
 
 // One device entry: a logical device name, the service that drives it and
 // that service's settings (e.g. "Port" -> "/dev/ttyACM0").
