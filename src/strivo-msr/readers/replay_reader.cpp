@@ -3,6 +3,8 @@
 // reader recorded.
 #include "readers/replay_reader.h"
 
+#include "log/library_log.h"
+
 #include "readers/activity_hub.h"
 #include "readers/built_in_readers.h"
 #include "strivo/msr/opos_constants.h"
@@ -233,7 +235,7 @@ public:
 private:
     void Report(const std::string& text) const
     {
-        std::fprintf(stderr, "%s (%s): %s\n", strivo::msr::kReplayService, logicalName_.c_str(), text.c_str());
+        strivo::msr::Log(strivo::msr::LogLevel::Warning, strivo::msr::kReplayService, logicalName_, text);
     }
 
     // Waits until the time (real time) or the stop; true when stopping.

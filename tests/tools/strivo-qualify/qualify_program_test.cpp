@@ -295,6 +295,79 @@ TEST_F(QualifyTest, AnOperatorIsAskedForEachSwipe)
     EXPECT_TRUE(j["swipes"][2]["latencyMs"].is_null()) << "an operator's swipe has no known start";
 }
 
+// An unattended run on a replayed capture: the swipes are taken in the
+// deck's order; one the deck cannot explain, and one after the deck's last,
+// are counted and shown; a capture with fewer swipes than the plan ends the
+// run incomplete.
+TEST_F(QualifyTest, AReplayedCaptureIsQualifiedWithNobodyAtTheReader)
+{
+    const auto hex = [](const std::string& text) {
+        std::string out;
+        char b[3];
+        for (const unsigned char ch : text) {
+            std::snprintf(b, sizeof b, "%02x", ch);
+            out += b;
+        }
+        return out;
+    };
+    // Swipes 300 ms apart on a serial reader, as a capture holds them, played
+    // in real time: a reader that hands over swipes faster than the program
+    // takes them has its input errors reported ahead of the cards before
+    // them, as the device model orders input, and a qualification needs
+    // them in the order swiped.
+    const auto capture = [&](const std::vector<std::string>& swipes) {
+        std::string text =
+            "{\"format\":\"strivo-capture\",\"version\":1,\"kind\":\"Strivo.SerialMSR\",\"logicalName\":\"Field\","
+            "\"port\":\"/dev/ttyACM0\",\"settings\":{\"Port\":\"/dev/ttyACM0\"},\"layout\":\"\",\"program\":\"test\","
+            "\"masked\":false}\n{\"us\":0,\"connection\":\"present\"}\n";
+        for (std::size_t i = 0; i < swipes.size(); ++i) {
+            text += "{\"us\":" + std::to_string((i + 1) * 300000) + ",\"hex\":\"" + hex(swipes[i] + "\r") + "\"}\n";
+        }
+        const fs::path file = dir / "field.capture";
+        std::ofstream(file) << text;
+        return file;
+    };
+    const auto plan = [&](const fs::path& file) {
+        return Plan("[reader]\nname = \"QualReplay\"\nservice = \"Strivo.ReplayMSR\"\nsettings = { File = \"" +
+                    file.string() +
+                    "\", Speed = \"realtime\" }\n[run]\nswipes_per_card = 2\nunattended = true\nswipe_timeout = 3\n"
+                    "[pass]\nmin_read_rate = 0.1\nmax_unexplained = 2\n[[card]]\nlabel = \"One\"\ntrack2 = \"1111\"\n"
+                    "[[card]]\nlabel = \"Two\"\ntrack2 = \"2222\"\n");
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> swipes;
+        int exit;
+        const char* verdict;
+        std::int64_t good;
+        std::int64_t unexplained;
+    };
+    const std::vector<Row> rows = {
+        {"the deck in order", {";1111?", ";1111?", ";2222?", ";2E22?"}, 0, "PASS", 3, 0},
+        {"a card out of place and one after the deck",
+         {";1111?", ";2222?", ";1111?", ";2222?", ";2222?", ";2222?"},
+         0,
+         "PASS",
+         4,
+         2},
+        {"fewer swipes than the plan", {";1111?", ";1111?", ";2222?"}, 1, "INCOMPLETE", 3, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path json = dir / "r.json";
+        const Outcome o = Tool({"--json", json.string(), plan(capture(row.swipes)).string()});
+        EXPECT_EQ(o.exit, row.exit) << o.err;
+        const Json j = Json::parse(ReadFile(json));
+        EXPECT_EQ(j["verdict"], row.verdict);
+        EXPECT_EQ(j["tracks"][0]["good"].get<std::int64_t>(), row.good);
+        std::int64_t unexplained = 0;
+        for (const Json& swipe : j["swipes"]) {
+            unexplained += swipe["unexplained"].get<bool>();
+        }
+        EXPECT_EQ(unexplained, row.unexplained);
+    }
+}
+
 // The reports of a run with failures, against their schemas and in a
 // browser, where the validators and the browser are installed.
 TEST_F(QualifyTest, ReportsMatchTheirSchemasAndOpenInABrowser)

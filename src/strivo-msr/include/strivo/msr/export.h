@@ -20,8 +20,8 @@
 // Both carry the symbol version STRIVO_MSR_1 (what was added to them later,
 // a node of its own that inherits the one before: STRIVO_MSR_1.1, the
 // Reader's card types; STRIVO_MSR_1.2, the log sink, the Reader's device statistics and the readers' activity) and keep
-// their meaning and binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change that breaks either bumps
-// the SONAME.
+// their meaning and binary layout for as long as the SONAME libstrivo-msr.so.1 stands; a change that breaks either
+// bumps the SONAME.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)
