@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Strivo
 # need; with --package also those that building and checking its Debian
-# package need. Idempotent: prints nothing and installs nothing when all are
+# package need, with --tests those that only the tests need (scripts/test.sh
+# passes it). Idempotent: prints nothing and installs nothing when all are
 # there.
 set -euo pipefail
 
@@ -18,10 +19,8 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # strivo-qualify reads its plans with toml++ and writes its JSON results
-  # with nlohmann-json; its tests check the results against their JSON
-  # schema (python3-jsonschema), the JUnit XML against its schema (xmllint)
-  # and open the HTML report in headless Chromium.
-  libtomlplusplus-dev nlohmann-json3-dev python3-jsonschema libxml2-utils chromium
+  # with nlohmann-json.
+  libtomlplusplus-dev nlohmann-json3-dev
   xvfb xauth
   # The keyboard and accessibility check (scripts/atspi-check.sh): a private
   # D-Bus session, the accessibility bus, Python's AT-SPI bindings and key
@@ -34,11 +33,26 @@ packages=(
   # tests of scripts/mutants.py.
   clang-format python3
 )
-if [ "${1:-}" = "--package" ]; then
-  # CPack's DEB generator computes the dependencies with dpkg-shlibdeps,
-  # which reads the programs with file.
-  packages+=(dpkg-dev file)
-fi
+for option in "$@"; do
+  case "$option" in
+    --package)
+      # CPack's DEB generator computes the dependencies with dpkg-shlibdeps,
+      # which reads the programs with file.
+      packages+=(dpkg-dev file)
+      ;;
+    --tests)
+      # The tests of strivo-qualify's reports: the JSON results against their
+      # schema (python3-jsonschema), the JUnit XML against its schema
+      # (xmllint), and the HTML page opened in headless Chromium, which is
+      # large and which only the tests and the pictures need.
+      packages+=(python3-jsonschema libxml2-utils chromium)
+      ;;
+    *)
+      echo "install-deps.sh: unknown option $option (--package, --tests)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

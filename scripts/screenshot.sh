@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-"$(pwd)/scripts/install-deps.sh"
+"$(pwd)/scripts/install-deps.sh" --tests
 
 dir=build/test
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRIVO_WERROR=ON >/dev/null
