@@ -113,16 +113,26 @@ void MsrStatistics::CountSwipe(bool failed, const std::array<std::int32_t, 4>& t
 
 bool MsrStatistics::Select(const std::string& request, std::vector<std::string>& names)
 {
-    names.clear();
-    for (const std::string& name : Split(request, ',')) {
-        if (name.empty() || name == "U_") {
-            names.insert(names.end(), Names().begin(), Names().end());
+    // "" alone is every statistic; within a list an empty name (a trailing
+    // comma) is a mistake, not "all". Each statistic is given once, in the
+    // order of Names(), however often the request names it.
+    std::vector<bool> chosen(Names().size(), false);
+    const std::vector<std::string> parts = Trim(request).empty() ? std::vector<std::string>{"U_"} : Split(request, ',');
+    for (const std::string& name : parts) {
+        if (name == "U_") {
+            chosen.assign(chosen.size(), true);
         } else if (name == "M_") {
             // No statistic of the maker's own.
-        } else if (std::find(Names().begin(), Names().end(), name) != Names().end()) {
-            names.push_back(name);
+        } else if (const auto found = std::find(Names().begin(), Names().end(), name); found != Names().end()) {
+            chosen[static_cast<std::size_t>(found - Names().begin())] = true;
         } else {
             return false;
+        }
+    }
+    names.clear();
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i]) {
+            names.push_back(Names()[i]);
         }
     }
     return true;

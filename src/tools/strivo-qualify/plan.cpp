@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kMaxSwipesPerCard = 100000;
 constexpr std::size_t kMaxCards = 1000;
+// The most swipes a run takes (cards times swipes per card): every swipe is
+// kept for the reports, so a run stays within a few hundred megabytes.
+constexpr std::int64_t kMaxSwipes = 1000000;
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
@@ -357,6 +360,13 @@ bool ParsePlan(const std::string& text, const std::string& path, const std::vect
         if (!ReadCard(*list->get(i)->as_table(), i, simulatedCards, p, error)) {
             return false;
         }
+    }
+    if (const std::int64_t swipes = static_cast<std::int64_t>(p.deck.size()) * p.swipesPerCard; swipes > kMaxSwipes) {
+        error =
+            PlanError{LineOf(*run->get("swipes_per_card")), "run.swipes_per_card",
+                      std::to_string(p.deck.size()) + " cards of " + std::to_string(p.swipesPerCard) + " swipes are " +
+                          std::to_string(swipes) + " swipes; a run takes at most " + std::to_string(kMaxSwipes)};
+        return false;
     }
     if (p.TracksChecked() == 0) {
         error = PlanError{reader->get("tracks_to_read") != nullptr ? LineOf(*reader->get("tracks_to_read")) : 0,

@@ -7,8 +7,9 @@
 #include "strivo/msr/simulated.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include <getopt.h>
 #include <unistd.h>
@@ -130,16 +131,31 @@ bool WriteReport(const std::string& path, const std::string& text, const Program
         Write(io.outFd, text);
         return true;
     }
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            Write(io.errFd, "strivo-qualify: cannot write " + temp + ": " + std::strerror(errno) + "\n");
+    // A new file of a name nobody can plant a link at first (mkstemp
+    // creates it, exclusively), readable by its owner only: the report holds
+    // the tracks of the swipes that did not pass.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        Write(io.errFd, "strivo-qualify: cannot write " + path + ": " + std::strerror(errno) + "\n");
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            Write(io.errFd, "strivo-qualify: cannot write " + path + ": " + std::strerror(err) + "\n");
             std::remove(temp.c_str());
             return false;
         }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        Write(io.errFd, "strivo-qualify: cannot write " + path + ": " + std::strerror(errno) + "\n");
+        std::remove(temp.c_str());
+        return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         Write(io.errFd, "strivo-qualify: cannot write " + path + ": " + std::strerror(errno) + "\n");
@@ -192,7 +208,9 @@ int Main(const std::vector<std::string>& args, const ProgramIo& io, const std::s
     runIo.stopFd = io.stopFd;
     runIo.inputFd = io.inFd;
     const RunResult run = Run(plan, source, runIo);
-    if (run.exitCode == kExitNoReader || (run.exitCode == kExitUsage && run.swipes.empty())) {
+    // A run that could not start, or stopped on a card the simulated reader
+    // cannot record (the plan is at fault), has no verdict to report.
+    if (run.exitCode == kExitNoReader || run.exitCode == kExitUsage) {
         return run.exitCode;
     }
     if (run.exitCode == kExitInterrupted) {

@@ -240,12 +240,14 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
     bool interrupted = false;
     bool ranOut = false;  // an unattended reader sent no more swipes
     bool inputOpen = attended && io.inputFd >= 0;
+    int unexplained = 0;
     for (std::size_t c = 0; c < plan.deck.size() && !interrupted && !ranOut; ++c) {
         const DeckCard& card = plan.deck[c];
         for (int k = 1; k <= perCard && !interrupted && !ranOut;) {
             reader.SetDataEventEnabled(true);
             got.reset();
             Clock::time_point swipedAt{};
+            bool notTaken = false;  // the simulated reader did not take the runner's swipe
             if (res.runnerSwipes) {
                 const msr::TestCard test{card.label, {card.tracks[0], card.tracks[1], card.tracks[2], ""}};
                 swipedAt = Clock::now();
@@ -254,6 +256,11 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
                     return stop(kExitUsage,
                                 "card " + Quoted(card.label) + ": the simulated reader cannot record it: " + s.error);
                 }
+                if (!s.read) {
+                    // Unplugged (or no longer enabled): no event will come, so
+                    // there is no point in waiting for one.
+                    notTaken = true;
+                }
             } else if (attended) {
                 op.Ask(plan, c, k, done, total);
             }
@@ -261,7 +268,7 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
                 Clock::now() + (res.runnerSwipes ? std::chrono::seconds(kOwnSwipeWait)
                                                  : std::chrono::seconds(plan.swipeTimeoutSeconds));
             bool nothing = false;  // the operator said the reader gave nothing
-            while (!got && !interrupted && !nothing) {
+            while (!got && !interrupted && !nothing && !notTaken) {
                 std::array<pollfd, 3> fds{pollfd{msr::EventFd(), POLLIN, 0}, pollfd{io.stopFd, POLLIN, 0},
                                           pollfd{inputOpen ? io.inputFd : -1, POLLIN, 0}};
                 int wait = -1;
@@ -292,6 +299,9 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
                 reading = *got;
             } else if (nothing) {
                 reading.reason = "the operator saw the reader give nothing for this swipe";
+            } else if (notTaken) {
+                reading.reason = "the simulated reader did not take the swipe (it is unplugged, or the device is not "
+                                 "enabled)";
             } else if (res.runnerSwipes) {
                 reading.reason = "no event came within " + std::to_string(kOwnSwipeWait.count()) + " s of the swipe";
             } else {
@@ -306,13 +316,6 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
             if (res.runnerSwipes && got) {
                 record.latencyMs = std::chrono::duration<double, std::milli>(reading.at - swipedAt).count();
             }
-            if (!got) {
-                for (std::size_t t = 0; t < 3; ++t) {
-                    if (record.tracks[t] != TrackOutcome::NotChecked) {
-                        record.tracks[t] = TrackOutcome::Failed;
-                    }
-                }
-            }
             if (record.Passed()) {
                 record.read = {};  // only a swipe that did not pass keeps its tracks, to be looked at again
             }
@@ -320,6 +323,14 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
             if (!res.swipes.back().unexplained) {
                 ++done;
                 ++k;
+            } else if (++unexplained > total) {
+                // A capture that loops, or a deck that is not the one swiped:
+                // the run would never end, and the records would pile up.
+                op.Told(plan, res.swipes.back(), done, total);
+                op.Say("more swipes the deck cannot explain (" + std::to_string(unexplained) +
+                       ") than the plan has swipes: the run ends; is the deck the one being swiped?");
+                ranOut = true;
+                break;
             }
             op.Told(plan, res.swipes.back(), done, total);
         }
@@ -331,6 +342,7 @@ RunResult Run(const Plan& plan, const msr::DeviceSource& source, const RunIo& io
         msr::WaitForEvents(std::chrono::milliseconds(attended ? 0 : 500));
         if (got) {
             SwipeRecord extra;
+            extra.card = kNoCard;
             extra.unexplained = true;
             extra.read = got->tracks;
             extra.reason = got->reason;

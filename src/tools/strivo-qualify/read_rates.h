@@ -35,9 +35,12 @@ enum class TrackOutcome {
 };
 const char* OutcomeName(TrackOutcome outcome);
 
+// The card of a swipe that came when no card of the deck was due.
+inline constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
+
 // One swipe of the run.
 struct SwipeRecord {
-    std::size_t card = 0;  // index into the deck
+    std::size_t card = 0;  // index into the deck, or kNoCard (a swipe after the deck's last)
     int swipe = 0;         // 1.. for its card
     std::array<TrackOutcome, 3> tracks{};
     std::array<std::int32_t, 3> codes{};  // the track's OPOS code when it failed

@@ -30,9 +30,7 @@ std::string CodeName(std::int32_t code)
 
 std::string Label(const Plan& plan, const SwipeRecord& r)
 {
-    return r.card < plan.deck.size() && !(r.unexplained && r.note == "a swipe after the deck's last")
-               ? plan.deck[r.card].label
-               : std::string();
+    return r.card < plan.deck.size() ? plan.deck[r.card].label : std::string();
 }
 
 // Escapes text for XML and HTML, element content and attribute values alike;

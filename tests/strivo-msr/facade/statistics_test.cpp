@@ -156,12 +156,20 @@ TEST_F(StatisticsTest, RequestsSelectResetAndUpdateByName)
         {"GoodReadCount, ParityLRCErrorTrack3Count", 2, OPOS_SUCCESS},
         {"GoodReadCount,NoSuchCount", 0, OPOS_E_ILLEGAL},
         {"goodreadcount", 0, OPOS_E_ILLEGAL},
+        {"GoodReadCount,", 0, OPOS_E_ILLEGAL},
+        {"GoodReadCount,U_,GoodReadCount", 11, OPOS_SUCCESS},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
         std::string xml;
         EXPECT_EQ(r->RetrieveStatistics(row.request, xml).code, row.code);
         EXPECT_EQ(Values(xml).size(), row.count);
+        std::size_t given = 0;  // each statistic once, however often named
+        for (std::size_t at = xml.find("<Parameter>"); at != std::string::npos; at = xml.find("<Parameter>", at + 1)) {
+            ++given;
+        }
+        EXPECT_EQ(given, row.code == OPOS_SUCCESS ? row.count + 1 : 0)
+            << "the request's own Parameter, and each statistic";
         for (const auto& [stat, value] : Values(xml)) {
             EXPECT_EQ(value, 3) << stat;
         }

@@ -105,8 +105,13 @@ TEST(PlanTest, MistakesNameTheirLineAndField)
         std::string text;
         std::string want;  // the whole message, file:line: field: ...
     };
+    std::string eleven;
+    for (int i = 0; i < 11; ++i) {
+        eleven += "[[card]]\nlabel = \"C" + std::to_string(i) + "\"\ntrack2 = \"1=2\"\n";
+    }
     // clang-format off
     const std::vector<Row> rows = {
+        {"more swipes than a run takes", "[reader]\nname = \"D\"\n[run]\nswipes_per_card = 100000\n[pass]\nmin_read_rate = 0.9\n" + eleven, "p.toml:4: run.swipes_per_card: 11 cards of 100000 swipes are 1100000 swipes; a run takes at most 1000000"},
         {"not TOML", "[reader\nname = 1\n", "p.toml:1: not TOML: "},
         {"no reader table", "[run]\nswipes_per_card = 1\n", "p.toml: reader: is required: the plan has no [reader] table"},
         {"unknown table", kHead + "[passs]\nx = 1\n" + card, "p.toml:10: passs: is not a part of a plan;"},
